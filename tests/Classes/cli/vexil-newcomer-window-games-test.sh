@@ -15,8 +15,9 @@
 # main menu. The
 # two-player game: each player's name tapped away before the turn, the
 # first takes the middle block, the second pushes the side block out and
-# the tower falls: the winner's panel, exit to the setup screen, back to the
-# main menu. Each step waits for the picture of a frame (one every 30
+# the tower falls: the winner's panel; retry starts a new game (the first
+# player's name again), whose pause panel's quit leads to the main menu.
+# Each step waits for the picture of a frame (one every 30
 # frames) and checks the results on it as the headless tests do: both
 # buttons, and the panel inside the screen with the sky above it. The
 # player must write no exception.
@@ -141,6 +142,7 @@ check target-card-shown $? "no rules card: $(cat "$work/card")"
 await_shot "$shown" 30 at_rest
 check target-opening-at-rest $? "the camera did not come to rest: $(cat "$work/last-test")"
 click 228 324
+touched="$(newest_shot)"
 await_shot $(($(newest_shot) + 30)) 10 card_gone
 check target-card-gone $? "the rules card stays after the first touch: $(cat "$work/last-test")"
 after 30
@@ -153,7 +155,12 @@ check target-block-framed $? "the camera did not come to rest: $(cat "$work/last
 end=208,260
 has_pixels "$view/$shown.png" "208,260=140,189,237" >/dev/null 2>&1 && end=201,237
 taps "$end:420" 160,57:60
-results target 316 panel 300
+# The clock, started by the first touch, runs two minutes of play at the
+# least (a scoring turn adds to it): the pictures before then are not
+# looked at, only waited for.
+at $((touched + 7200))
+frame=$((touched + 7200))
+results target 316 panel 120
 leave_results target 316
 back_to_menu target
 
@@ -175,9 +182,19 @@ after 60
 taps 236,208:60
 click 207 259
 results two-players 316 panel
-# Exit: the setup screen, and its back button the main menu.
-leave_results two-players 316
-back_to_menu two-players
+# Retry: a new game, the first player's name before its turn; its pause
+# panel (resume and quit only, closer together) quits to the main menu.
+click_until 180 316 4 name_shown
+check two-players-retry $? "no new game: $(cat "$work/last-test")"
+click_until 160 240 4 play_on
+check two-players-retry-turn $? "$(cat "$work/last-test")"
+after 60
+click 300 20
+await_shot $(($(newest_shot) + 30)) 30 has_pixels "140,148=94,167,74"
+check two-players-paused $? "no pause panel: $(cat "$work/last-test")"
+click 160 258
+await_shot $(($(newest_shot) + 30)) 30 is_menu
+check two-players-quit $? "the main menu did not come back: $(cat "$work/last-test")"
 
 ! grep -q Exception "$work/window"
 check no-exception $? "$(grep -m3 -A3 Exception "$work/window")"

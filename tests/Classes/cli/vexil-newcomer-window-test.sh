@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
 # A newcomer's first visit, in the shipped game's window on a virtual X
-# display, worked by the real mouse (the left button is one finger): a
-# fresh profile; the welcome notice's OK; every screen of the main menu
-# opened with a click and closed with a click on its back button (Settings,
-# Tower, Target, Scores, Two players, Online with the account screen's
-# question answered, More); a tower game started from its setup screen, the
-# splash touched, a block dragged out of the tower, the pause button, the
-# panel's resume, the pause button again and the panel's quit; then the
-# window closed as a window manager closes it. Each step is checked on the
-# frame the player wrote after it (the pictures are taken every 30 frames,
-# and the mouse waits for them): the screen opened, the main menu back,
-# the game paused and going on. The player must end by itself when the
-# window closes, with no exception, and leave a profile that loads.
+# display, worked by the real mouse (the left button is one finger) and the
+# keyboard: a fresh profile; the welcome notice's OK; screens of the main
+# menu opened with a click and closed with a click on their back button
+# (Tower, Two players, Online with the account screen's question answered,
+# More closed by its own button); the settings, every page of them: the
+# sound page's two sliders dragged, the privacy page's two switches
+# flipped and its log-in answered by a message, the names page's fields
+# typed into by the on-screen keyboard and the physical one and its log-out
+# question answered, a topic of how to play, the about page's text
+# scrolled by a drag; the scores' three tabs; the
+# target game's item shop: an item bought, one refused for want of coins,
+# the bought one given back (the balance as it was); a tower game started
+# from its setup screen, the splash touched, a block dragged out of the
+# tower, the pause panel's restart and restart with hints, resume and quit;
+# then the window closed as a window manager closes it. Each step is
+# checked on the frame the player wrote after it (the pictures are taken
+# every 30 frames, and the mouse waits for them): the screen opened, the
+# part of it that the press changes (a thumb, a knob, a balance, a
+# message), the main menu back, the game paused and going on. The player
+# must end by itself when the window closes, with no exception, and leave
+# a profile that loads.
 # Exit 77 (skipped) without xvfb-run or xdotool.
 # Usage: vexil-newcomer-window-test.sh VEXIL DATA_FOLDER FRAME_CHECK
 set -u
@@ -26,7 +35,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 trap 'stop_player; rm -rf "$work"' EXIT
 
 # A picture of every 30th frame, for the steps to wait on and check.
-start_window_player "$data" 9000
+start_window_player "$data" 30000
 wait_until 120 "^Screenshot of frame 30 written"
 check started $? "$(tail -20 "$work/window")"
 find_player_window
@@ -43,8 +52,7 @@ cp "$work/300.png" "$work/menu.png"
 # online account screen asks whether to take the social network's name
 # once the server has answered (here: refused).
 frame=300
-for case in settings:155,448::28,455 tower:218,228::28,455 target:131,279::28,455 scores:95,388::28,455 \
-    two-players:228,325::28,455 online:142,171:80,272:28,455 more:267,428::160,455; do
+for case in tower:218,228::28,455 two-players:228,325::28,455 online:142,171:80,272:28,455 more:267,428::160,455; do
     IFS=: read -r name button answer back <<<"$case"
     click "${button%,*}" "${button#*,}"
     await_shot $((frame + 30)) 30 over_menu
@@ -65,6 +73,153 @@ for case in settings:155,448::28,455 tower:218,228::28,455 target:131,279::28,45
     at $((frame + 60))
     frame=$((frame + 60))
 done
+
+# press NAME X Y X,Y,W,H [MEAN]: a click on a screen at rest; the first
+# picture after it where the rectangle differs from the picture before the
+# click (by more than MEAN, default 20, on average) shows that it was taken.
+# The screen is then given half a second to settle.
+changed() { "$frame_check" differ "$2" "$1" "$3"; }
+press() {
+    cp "$view/$(newest_shot).png" "$work/before-$1.png"
+    click "$2" "$3"
+    await_shot $(($(newest_shot) + 30)) 30 changed "$work/before-$1.png" "$4>${5:-20}"
+    check "$1" $? "the click at $2,$3 changed nothing at $4: $(cat "$work/last-test")"
+    after 30
+}
+# drag NAME X0 Y0 X1 Y1 X,Y,W,H [MEAN]: the button held from one point to
+# the other in six steps, then let go; the rectangle changes as in press.
+drag() {
+    local step
+    cp "$view/$(newest_shot).png" "$work/before-$1.png"
+    xdotool mousemove --window "$window" -- "$2" "$3" mousedown 1
+    for step in 1 2 3 4 5 6; do
+        xdotool mousemove --window "$window" -- $(($2 + ($4 - $2) * step / 6)) $(($3 + ($5 - $3) * step / 6))
+        sleep 0.05
+    done
+    xdotool mouseup 1
+    await_shot $(($(newest_shot) + 30)) 30 changed "$work/before-$1.png" "$6>${7:-20}"
+    check "$1" $? "the drag from $2,$3 changed nothing at $6: $(cat "$work/last-test")"
+    after 30
+}
+# type_keys TEXT: the physical keyboard's keys.
+type_keys() { xdotool type --delay 60 "$1"; }
+# unchanged NAME X,Y,W,H: the newest picture the same as the one saved for
+# NAME's press in the rectangle (what a refused tap must leave).
+unchanged() {
+    after 30
+    "$frame_check" differ "$work/before-$1.png" "$view/$frame.png" "$2<2" >"$work/$1.same" 2>&1
+    check "$1" $? "$(cat "$work/$1.same")"
+}
+
+# The settings: each page of the main page's five entries opened and left
+# by its back button, and what is on it worked. The main page's entries
+# (sound, online and privacy, names, how to play, about) stand where a page
+# shows its own parts.
+entries=30,110,260,230
+click 155 448
+await_shot $((frame + 30)) 30 over_menu
+check settings-opened $? "no screen came over the menu: $(cat "$work/last-test")"
+after 60
+# Sound: each slider's thumb dragged from the middle, effects to the left
+# end and music to the right.
+press sound-page 160 137 "$entries"
+drag effects-slider 160 171 40 171 140,160,40,24
+drag music-slider 160 238 290 238 140,227,40,24
+press sound-back 29 455 "$entries"
+# Online and privacy: both switches flipped (the knob crosses), log in
+# with no social network says so in a message whose OK closes it.
+press online-page 160 182 "$entries"
+press usage-switch 270 187 200,175,95,25
+press scores-switch 270 253 200,241,95,25
+press log-in 248 311 40,170,240,100
+press log-in-message-ok 160 272 40,170,240,100
+press online-back 29 455 "$entries"
+# Names: the name field tapped brings the on-screen keyboard; a key of it
+# typed, then the physical keyboard; Done puts the keyboard away and the
+# field shows the name. The address field the same way, by the physical
+# keyboard. Log out asks first; No leaves things as they were.
+# Keys go to the focused window, and there is no window manager to give it
+# the focus: it is given before a keyboard opens (a change of focus takes
+# an open keyboard away, as the system does).
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+press names-page 160 227 "$entries"
+cp "$view/$frame.png" "$work/names-empty.png"
+press name-keyboard 130 190 0,260,320,200
+press name-key-tapped 240 345 0,120,320,30 0.3
+cp "$view/$frame.png" "$work/name-tapped.png"
+type_keys nn
+await_shot $(($(newest_shot) + 30)) 30 changed "$work/name-tapped.png" "0,120,320,30>0.3"
+check name-typed $? "the physical keyboard's letters did not show: $(cat "$work/last-test")"
+press name-done 280 240 0,260,320,200
+"$frame_check" differ "$work/names-empty.png" "$view/$frame.png" "36,178,188,24>5" >"$work/name-field" 2>&1
+check name-shown $? "the name field stayed empty: $(cat "$work/name-field")"
+press address-keyboard 130 240 0,260,320,200
+type_keys ann@example.org
+after 30
+press address-done 280 240 0,260,320,200
+"$frame_check" differ "$work/names-empty.png" "$view/$frame.png" "36,228,188,24>5" >"$work/address-field" 2>&1
+check address-shown $? "the address field stayed empty: $(cat "$work/address-field")"
+press log-out 110 328 40,170,240,100
+press log-out-no 80 272 40,170,240,100
+press names-back 29 455 "$entries"
+# How to play: its topics, the first topic's picture, back to the topics
+# and to the main page.
+press help-page 160 272 "$entries" 4
+press help-topic 160 137 30,110,260,300
+press help-topic-back 29 455 30,110,260,300
+press help-back 29 455 "$entries" 4
+# About: its text dragged up scrolls it; back.
+press about-page 160 317 "$entries"
+drag about-scrolled 160 400 160 200 30,160,260,240 4
+press about-back 29 455 "$entries"
+click 29 455
+await_shot $(($(newest_shot) + 30)) 30 is_menu
+check settings-closed $? "the main menu did not come back: $(cat "$work/last-test")"
+after 60
+
+# The scores: each tab of the board (device, this week, world); back to
+# the menu.
+click 95 388
+await_shot $(($(newest_shot) + 30)) 30 over_menu
+check scores-opened $? "no screen came over the menu: $(cat "$work/last-test")"
+after 90
+press device-tab 205 101 20,85,280,90 1.5
+press week-tab 143 101 20,85,280,90 1.5
+press world-tab 80 101 20,85,280,90 1.5
+click 28 455
+await_shot $(($(newest_shot) + 30)) 30 is_menu
+check scores-closed $? "the main menu did not come back: $(cat "$work/last-test")"
+after 60
+
+# The target game's setup and its item shop on a fresh profile's 200
+# coins: an item bought (the balance falls, the row is stamped), the
+# dearest item refused (it costs more than is left: nothing changes), the
+# bought item given back (the balance as it was); the shop's back button
+# to the setup screen, its back button to the menu.
+coins=84,15,40,24
+click 131 279
+await_shot $(($(newest_shot) + 30)) 30 over_menu
+check target-opened $? "no screen came over the menu: $(cat "$work/last-test")"
+after 60
+press shop-opened 266 447 120,10,170,60
+after 30
+cp "$view/$frame.png" "$work/shop.png"
+press item-bought 60 133 "$coins" 5
+after 30
+"$frame_check" differ "$work/shop.png" "$view/$frame.png" "100,140,150,40>20" >"$work/stamp" 2>&1
+check item-stamped $? "the bought row shows no stamp: $(cat "$work/stamp")"
+cp "$view/$frame.png" "$work/before-item-refused.png"
+click 60 342
+unchanged item-refused "$coins"
+press item-given-back 60 133 "$coins" 5
+"$frame_check" differ "$work/shop.png" "$view/$frame.png" "$coins<2" >"$work/balance" 2>&1
+check balance-restored $? "$(cat "$work/balance")"
+press shop-back 28 455 120,10,170,60
+click 28 455
+await_shot $(($(newest_shot) + 30)) 30 is_menu
+check target-closed $? "the main menu did not come back: $(cat "$work/last-test")"
+after 60
+frame="$(newest_shot)"
 
 # A tower game: its button, the setup screen's play, the splash's touch.
 click 218 228
@@ -114,6 +269,17 @@ cp "$work/${shown:-0}.png" "$work/paused.png" 2>/dev/null
 click 160 128
 await_shot $(($(newest_shot) + 30)) 30 resumed
 check resumed $? "$(cat "$work/last-test")"
+# The panel's two restarts (plain, and with the hints shown again): each
+# puts the panel away and play goes on with a new tower.
+for restart in restarted:178 restarted-with-hints:225; do
+    click 300 20
+    await_shot $(($(newest_shot) + 30)) 30 paused
+    check "paused-${restart%:*}" $? "$(cat "$work/last-test")"
+    click 160 "${restart#*:}"
+    await_shot $(($(newest_shot) + 30)) 30 resumed
+    check "${restart%:*}" $? "$(cat "$work/last-test")"
+    after 60
+done
 click 300 20
 await_shot $(($(newest_shot) + 30)) 30 paused
 check paused-again $? "$(cat "$work/last-test")"
