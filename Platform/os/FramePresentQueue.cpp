@@ -41,7 +41,7 @@ void FramePresentQueue::SubmitFrame()
         if (slot.state != SlotState::kWriting)
             return;
         slot.state = SlotState::kQueued;
-        m_Write = 1 - m_Write;
+        m_Write = (m_Write + 1) % kSlotCount;
     }
     m_Changed.notify_all();
 }
@@ -88,7 +88,7 @@ void FramePresentQueue::Run()
         lock.lock();
         slot.state = SlotState::kFree;
         ++m_Shown;
-        m_Read = 1 - m_Read;
+        m_Read = (m_Read + 1) % kSlotCount;
         m_Changed.notify_all();
     }
 }

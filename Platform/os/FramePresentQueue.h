@@ -4,12 +4,14 @@
 // own that shows them, so that the next frame's work does not wait for the
 // present.
 //
-// Two frame buffers are used in turn: the drawing thread fills one
-// (BeginFrame, then SubmitFrame) while the present thread shows the other.
-// A frame is never written while it is being shown, nor shown before it
-// was submitted whole; frames are shown in the order they were submitted,
-// none is dropped: when both buffers are taken the drawing thread waits for
-// the older one. Drain waits until every submitted frame has been shown,
+// Three frame buffers are used in turn: the drawing thread fills one
+// (BeginFrame, then SubmitFrame) while the present thread shows another,
+// and the third lets a present that runs late by up to a frame (its thread
+// kept off the core, the X server behind) go unnoticed by the drawing
+// thread. A frame is never written while it is being shown, nor shown
+// before it was submitted whole; frames are shown in the order they were
+// submitted, none is dropped: when every buffer is taken the drawing thread
+// waits for the oldest. Drain waits until every submitted frame has been shown,
 // and the queue's end shows what was still queued, so that the last frame
 // reaches the screen.
 //
@@ -82,7 +84,8 @@ private:
     std::function<void(const Frame&)> m_Show;
     mutable std::mutex m_Mutex;
     std::condition_variable m_Changed;
-    Slot m_Slots[2];
+    static constexpr int kSlotCount = 3;
+    Slot m_Slots[kSlotCount];
     // The slot the drawing thread fills next, and the one shown next.
     int m_Write = 0;
     int m_Read = 0;
