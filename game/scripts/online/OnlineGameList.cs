@@ -72,6 +72,10 @@ namespace Vexil
             record.endPlayerId = endPlayerId;
             record.recordInteger = recordInteger;
             record.firstFlag = firstFlag;
+            // The player made this game: it is not one that waits for the
+            // opponent to play first, so its card's play button opens it
+            // at once, before the next poll lists it.
+            record.thirdFlag = false;
             games[gameCounts[list]] = record;
             ++gameCounts[list];
             ++lastPollGameCount;

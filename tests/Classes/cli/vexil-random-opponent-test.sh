@@ -5,8 +5,9 @@
 # to the online games screen, its new-game button and the panel's random
 # option. Ann, the first to search, finds nobody and waits in the server's
 # queue; Bob, searching next, is given Ann, and his game against her is
-# made on the server. Ann, starting the game again, finds that one game
-# among those whose move is hers.
+# made on the server; its card's play button opens it at once. Ann,
+# starting the game again, finds that one game among those whose move is
+# hers.
 # Usage: vexil-random-opponent-test.sh VEXIL DATA_FOLDER OBSERVER_DATA_FOLDER VEXIL_SERVER FRAME_CHECK
 set -u
 vexil="$1"
@@ -59,9 +60,15 @@ run ann-search ann 520 "$work/search.replay"
 test "$(sql "SELECT player FROM random_queue")" = "$ann_id" && test -z "$(sql "SELECT id FROM games")"
 check ann-waits $? "queue: $(sql "SELECT * FROM random_queue"), games: $(sql "SELECT * FROM games")"
 
-run bob-search bob 600 "$work/search.replay"
+# Bob, told of his opponent ("Your opponent: ann", OK at 520), plays the
+# game at once from its card (600): it loads with its heads-up display.
+{ cat "$work/search.replay"; tap 520 160 272; tap 600 265 276; } >"$work/bob-search.replay"
+run bob-search bob 1100 "$work/bob-search.replay"
 test "$(sql "SELECT player1, player2 FROM games")" = "$bob_id/$ann_id" && test -z "$(sql "SELECT player FROM random_queue")"
 check bob-meets-ann $? "games: $(sql "SELECT player1, player2 FROM games"), queue: $(sql "SELECT * FROM random_queue")"
+# The layer counter's panel and the pause button of play.
+"$frame_check" pixels "$work/bob-search.png" 24 40,20=195,141,85 300,20=202,141,81 >"$work/bob-plays" 2>&1
+check bob-plays-the-game $? "$(cat "$work/bob-plays")"
 
 # Ann again (no welcome notice now), to her online games: the game Bob
 # made is there.
