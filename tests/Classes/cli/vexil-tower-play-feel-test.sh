@@ -8,7 +8,10 @@
 # turn, and at most one seed in twenty may have one. No block may be left
 # riding on a body that its layer's record no longer knows of. Nothing drawn
 # is looked at, so the view is small: the drawing would be most of each
-# run's time.
+# run's time. The seeds are shared out among JOBS players: each plays its
+# seeds' games one after the other, restarting the game between them as
+# the pause panel's restart does (a start of the player costs as much as a
+# game's twenty turns).
 # Usage: vexil-tower-play-feel-test.sh VEXIL DATA_FOLDER [FIRST-LAST seeds] [JOBS]
 set -u
 vexil="$1"
@@ -18,28 +21,49 @@ jobs="${4:-3}"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
-seq "${seeds%-*}" "${seeds#*-}" | xargs -P "$jobs" -I{} sh -c \
-    'VEXIL_OBSERVE=play VEXIL_SCRIPTED_TURNS=20 VEXIL_TOWER_SEED={} "$1" --data "$2" --headless \
-        --draw-screenshots-only --fixed-fps 60 \
-        --quit-after 30000 --resolution 40x60 >"$3/seed-{}" 2>&1 </dev/null; echo $? >"$3/seed-{}.status"' _ "$vexil" "$data" "$work"
+# Each player's first seed and number of games, for at most 30,000 frames
+# a game.
+first="${seeds%-*}" last="${seeds#*-}"
+per=$(((last - first + jobs) / jobs))
+for start in $(seq "$first" "$per" "$last"); do
+    games=$((last - start + 1 < per ? last - start + 1 : per))
+    echo "$start $games"
+done | xargs -P "$jobs" -L 1 sh -c \
+    'VEXIL_OBSERVE=play VEXIL_SCRIPTED_TURNS=20 VEXIL_TOWER_SEED=$3 VEXIL_SCRIPTED_GAMES=$4 "$0" --data "$1" \
+        --headless --draw-screenshots-only --fixed-fps 60 --quit-after $((30000 * $4)) --resolution 40x60 \
+        >"$2/from-$3" 2>&1 </dev/null; echo $? >"$2/from-$3.status"' "$vexil" "$data" "$work"
 
-python3 - "$work" "${seeds%-*}" "${seeds#*-}" <<'PY'
+python3 - "$work" "$first" "$last" <<'PY'
 import json, os, sys
 work, first, last = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 failures, late = [], []
 turns = 0
+# Each player's output: its exit status and its games' result lines by seed.
+runs = {}
+for name in os.listdir(work):
+    if name.startswith("from-") and not name.endswith(".status"):
+        out = os.path.join(work, name)
+        status = open(out + ".status").read().strip()
+        lines = open(out, errors="replace").read().splitlines()
+        feel = {}
+        for l in lines:
+            if l.startswith('{"observation": "feel"'):
+                f = json.loads(l)
+                feel.setdefault(f["seed"], f)
+        runs[int(name[5:])] = (status, [l for l in lines if "Exception" in l], feel)
 for seed in range(first, last + 1):
-    out = os.path.join(work, "seed-%d" % seed)
-    status = open(out + ".status").read().strip()
-    lines = open(out, errors="replace").read().splitlines()
-    if status != "0" or any("Exception" in l for l in lines):
-        failures.append("seed %d: exit %s %s" % (seed, status, [l for l in lines if "Exception" in l][:2]))
+    start = max((s for s in runs if s <= seed), default=None)
+    if start is None:
+        failures.append("seed %d: not played" % seed)
         continue
-    feel = [json.loads(l) for l in lines if l.startswith('{"observation": "feel"')]
-    if not feel:
+    status, exceptions, feel = runs[start]
+    if status != "0" or exceptions:
+        failures.append("seed %d: exit %s %s" % (seed, status, exceptions[:2]))
+        continue
+    if seed not in feel:
         failures.append("seed %d: no result line" % seed)
         continue
-    f = feel[0]
+    f = feel[seed]
     turns += f["turns"]
     if f["stuck"]:
         failures.append("seed %d: stuck in turn %d in state %d (push state %d, placer state %d)"

@@ -6,10 +6,12 @@
 # written and loaded from a save folder of the test's own (36 bytes of record
 # and two towers of 18 layers), and a missing one is refused with a logged
 # line; the tower store's own file of snapshot 0 is 1,596 bytes and loads
-# back, and its plain poses read back into snapshot 1. Twenty seeds, two
-# players at a time, in a small view: nothing drawn is looked at. The runs
-# take 20 frames a second (two or three physics steps a frame), so that the
-# restored tower's 30 s cost few frames.
+# back, and its plain poses read back into snapshot 1. Twenty seeds, in a
+# small view: nothing drawn is looked at. The runs take 20 frames a second
+# (two or three physics steps a frame), so that the restored tower's 30 s
+# cost few frames. Two players share the seeds, each building its towers
+# one after the other, 740 frames each (a start of the player costs as much
+# as a tower's round); each seed's lines are then read as a run of its own.
 # Usage: vexil-tower-saves-test.sh VEXIL DATA_FOLDER
 set -u
 vexil="$1"
@@ -17,19 +19,24 @@ data="$2"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
-run_seed() { # seed
-    mkdir -p "$work/saves$1"
-    VEXIL_OBSERVE=saves VEXIL_SAVE_FOLDER="$work/saves$1" VEXIL_TOWER_SEED="$1" \
-        "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 20 --quit-after 740 \
-            --resolution 40x60 >"$work/seed$1" 2>&1 </dev/null
-    echo $? >"$work/status$1"
-}
-
 seeds=$(seq 1 20)
-for seed in $seeds; do
-    run_seed "$seed" &
-    if [ $((seed % 2)) -eq 0 ]; then wait; fi
-done
+for seed in $seeds; do mkdir -p "$work/saves$seed"; done
+run_seeds() { # first count
+    VEXIL_OBSERVE=saves VEXIL_SAVE_FOLDER="$work/saves{seed}" VEXIL_TOWER_SEED="$1" VEXIL_ROUNDS="$2 740" \
+        "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 20 --quit-after $((740 * $2)) \
+            --resolution 40x60 >"$work/from$1" 2>&1 </dev/null
+    status=$?
+    # Each seed's lines (up to the next "round" line), and the player's
+    # exit status.
+    awk -v first="$1" -v work="$work" '
+        BEGIN { seed = first; out = work "/seed" seed }
+        /^{"observation": "round"/ { match($0, /"seed": [0-9]+/); seed = substr($0, RSTART + 8, RLENGTH - 8)
+                                     close(out); out = work "/seed" seed }
+        { print > out }' "$work/from$1"
+    for seed in $(seq "$1" $(($1 + $2 - 1))); do echo "$status" >"$work/status$seed"; touch "$work/seed$seed"; done
+}
+run_seeds 1 10 &
+run_seeds 11 10
 wait
 
 # The observations of every seed's run are read in one pass: a line per

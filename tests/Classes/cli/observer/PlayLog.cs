@@ -34,7 +34,11 @@ namespace VexilTests
     // VEXIL_PLAY_CASES 1 runs the gameplay controller's cases at frame 40
     // (GameplayCases).
     // VEXIL_SCRIPTED_TURNS N: a scripted player takes N turns (ScriptedTurns)
-    // and the player quits after them; no aim lines.
+    // and the player quits after them; no aim lines. With VEXIL_SCRIPTED_GAMES
+    // G it plays G games: after each game's turns the game is restarted as
+    // the pause panel's restart does it, its random numbers seeded with the
+    // next seed (VEXIL_TOWER_SEED, then one more a game), and the player
+    // quits after the last game's turns.
     // VEXIL_PLAY_AIM 0 leaves the aim lines out (a windowed run that waits
     // on the others).
     // VEXIL_COLLAPSE SCENE knocks the tower over (CollapseCases).
@@ -77,7 +81,10 @@ namespace VexilTests
         private readonly bool m_FarDrop;
         private readonly bool m_Aim;
         private readonly bool m_Cases;
-        private readonly ScriptedTurns m_Scripted;
+        private ScriptedTurns m_Scripted;
+        private readonly int m_ScriptedTurns;
+        private int m_ScriptedSeed;
+        private int m_ScriptedGamesLeft;
         private readonly CollapseCases m_Collapse;
         private readonly MarkerCases m_Marker;
         private readonly TargetCases m_Target;
@@ -119,8 +126,13 @@ namespace VexilTests
             if (!string.IsNullOrEmpty(scripted))
             {
                 string seed = Environment.GetEnvironmentVariable("VEXIL_TOWER_SEED");
-                m_Scripted = new ScriptedTurns(gameplay, builder, int.Parse(scripted, CultureInfo.InvariantCulture),
-                                               string.IsNullOrEmpty(seed) ? 1 : int.Parse(seed, CultureInfo.InvariantCulture));
+                string games = Environment.GetEnvironmentVariable("VEXIL_SCRIPTED_GAMES");
+                m_ScriptedTurns = int.Parse(scripted, CultureInfo.InvariantCulture);
+                m_ScriptedSeed = string.IsNullOrEmpty(seed) ? 1 : int.Parse(seed, CultureInfo.InvariantCulture);
+                m_ScriptedGamesLeft = string.IsNullOrEmpty(games) ? 0
+                                      : Math.Max(0, int.Parse(games, CultureInfo.InvariantCulture) - 1);
+                m_Scripted = new ScriptedTurns(gameplay, builder, m_ScriptedTurns, m_ScriptedSeed);
+                m_Scripted.quitWhenDone = m_ScriptedGamesLeft == 0;
                 m_Aim = false;
             }
             string collapse = Environment.GetEnvironmentVariable("VEXIL_COLLAPSE");
@@ -165,6 +177,10 @@ namespace VexilTests
                 m_Started = true;
                 m_Gameplay.BeginFromSplash();
             }
+            // The game after a scripted one starts in the frame after its
+            // last turn, whose booking is logged by then.
+            if (m_Scripted != null && m_Scripted.Done && m_ScriptedGamesLeft > 0)
+                NextScriptedGame();
             Pause(frame);
             FarDrop(frame);
             if (Array.IndexOf(m_ShareFrames, frame) >= 0)
@@ -195,6 +211,21 @@ namespace VexilTests
                 LogAim(frame);
             else if (frame % 10 == 0)
                 TowerObserver.Log(new Json("tick").Add("frame", frame));
+        }
+
+        // The pause panel's restart of a classic game (the tower built anew,
+        // the clock from zero, the start banner), the random numbers seeded
+        // with the next game's seed first; the next game's scripted player.
+        private void NextScriptedGame()
+        {
+            --m_ScriptedGamesLeft;
+            ++m_ScriptedSeed;
+            MirelEngine.Random.seed = m_ScriptedSeed;
+            m_Builder.ResetTower();
+            GameplayController.Clock.Reset();
+            m_Gameplay.EnterReady();
+            m_Scripted = new ScriptedTurns(m_Gameplay.gameObject, m_Builder, m_ScriptedTurns, m_ScriptedSeed);
+            m_Scripted.quitWhenDone = m_ScriptedGamesLeft == 0 && m_OnlineTurn == null;
         }
 
         // Time nearly stopped, as a panel stops it: the pointer table still

@@ -1,4 +1,5 @@
 using System;
+using System.Globalization;
 using MirelEngine;
 using Vexil;
 
@@ -11,7 +12,8 @@ namespace VexilTests
     // written and loaded from the save folder VEXIL_SAVE_FOLDER ("saveFile"),
     // then every block is woken and 30 seconds of game time later (at any
     // frame rate) how far any block has moved from its captured place is
-    // logged ("restoredStands").
+    // logged ("restoredStands"). A "{seed}" in the folder's name stands for
+    // the seed of the round's tower.
     internal class SaveRound
     {
         public const int kCaptureFrame = 90, kShakeFrame = 91, kRestoreFrame = 130;
@@ -23,9 +25,12 @@ namespace VexilTests
         private Vector3[] m_Captured;
         private Quaternion[] m_CapturedRotations;
 
-        public SaveRound(TowerBuilder builder)
+        private readonly int m_Seed;
+
+        public SaveRound(TowerBuilder builder, int seed)
         {
             m_Builder = builder;
+            m_Seed = seed;
             m_Store = (TowerSaveState)builder.GetComponent(typeof(TowerSaveState));
         }
 
@@ -132,7 +137,7 @@ namespace VexilTests
             string folder = Environment.GetEnvironmentVariable("VEXIL_SAVE_FOLDER");
             if (string.IsNullOrEmpty(folder))
                 return;
-            ProfileManager.saveFolder = folder;
+            ProfileManager.saveFolder = folder.Replace("{seed}", m_Seed.ToString(CultureInfo.InvariantCulture));
             GameSnapshot.Init();
             GameSnapshot.Record.State = 3;
             GameSnapshot.SetBlockIndex(20);

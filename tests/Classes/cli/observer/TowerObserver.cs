@@ -29,6 +29,11 @@ namespace VexilTests
     //                         loose middle block out at SPEED units a second
     //   VEXIL_OBSERVE         "saves": the tower store's round on the played
     //                         tower (SaveRound); VEXIL_SAVE_FOLDER its save folder
+    //   VEXIL_ROUNDS          "COUNT FRAMES": COUNT towers one after the other,
+    //                         FRAMES each: after a tower's FRAMES frames it is
+    //                         taken down and built again (as a restart does)
+    //                         from the next seed, and its frames count from 1
+    //                         again ("round" with the seed starts each one)
     //   VEXIL_OBSERVE         "savekill": the files of an earlier run loaded,
     //                         then both saved again and again while a finger
     //                         is down (SaveKillRound), in VEXIL_SAVE_FOLDER
@@ -93,6 +98,10 @@ namespace VexilTests
         private ListScreenRound m_ListScreen;
         // Frames between the build and the fusing.
         private const int kFuseFrame = 60;
+        // VEXIL_ROUNDS: the towers still to build after this one, and the
+        // frames of each.
+        private int m_RoundsLeft;
+        private int m_RoundFrames;
 
         void Awake()
         {
@@ -101,6 +110,13 @@ namespace VexilTests
                 m_Seed = int.Parse(seed, CultureInfo.InvariantCulture);
             MirelEngine.Random.seed = m_Seed;
             m_Fusing = Environment.GetEnvironmentVariable("VEXIL_TOWER_FUSING") != "0";
+            string rounds = Environment.GetEnvironmentVariable("VEXIL_ROUNDS");
+            if (!string.IsNullOrEmpty(rounds))
+            {
+                string[] parts = rounds.Split(' ');
+                m_RoundsLeft = int.Parse(parts[0], CultureInfo.InvariantCulture) - 1;
+                m_RoundFrames = int.Parse(parts[1], CultureInfo.InvariantCulture);
+            }
             m_Cases = Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "cases";
             m_Touch = Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "touch";
             m_FeelFinger = Environment.GetEnvironmentVariable("VEXIL_FEEL");
@@ -232,6 +248,8 @@ namespace VexilTests
         void Update()
         {
             ++m_Frame;
+            if (m_SetUp && !m_PlayMode && m_RoundsLeft > 0 && m_Frame > m_RoundFrames)
+                NextRound();
             if (m_HudCameraOff)
                 TurnHudCameraOff();
             if (m_HudAlternation != null)
@@ -290,7 +308,7 @@ namespace VexilTests
             if (m_Frame == 2)
                 ObserveMarkers();
             if (m_Saves == null && Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "saves")
-                m_Saves = new SaveRound(m_Builder);
+                m_Saves = new SaveRound(m_Builder, m_Seed);
             if (m_Saves != null)
                 m_Saves.Frame(m_Frame);
             if (m_SaveKill == null && Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "savekill")
@@ -311,6 +329,24 @@ namespace VexilTests
                         m_Settled[i] = m_Builder.blockRecords[i].gameObject.transform.position;
                 }
             }
+        }
+
+        // The next round's tower: the one standing taken down and built again
+        // from the next seed, as the observer's set-up builds it; what is
+        // observed of the tower starts again from its first frame.
+        private void NextRound()
+        {
+            --m_RoundsLeft;
+            ++m_Seed;
+            MirelEngine.Random.seed = m_Seed;
+            m_Builder.ResetTower();
+            while (m_Builder.GetPlacedCount() < m_Builder.totalBlocks)
+                m_Builder.PlaceNextBlock();
+            m_Frame = 1;
+            m_Settled = null;
+            m_Elapsed = 0f;
+            m_Saves = null;
+            Log(new Json("round").Add("seed", m_Seed));
         }
 
         void OnGUI()
