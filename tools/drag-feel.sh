@@ -19,7 +19,9 @@
 #     pixel at the block's place must show wood, not the sky. The drags
 #     run in a small view (the finger is moved in the world and projected, so
 #     the pull does not depend on the view's size): only the screenshot's run
-#     draws at the full 320 x 480.
+#     draws at the full 320 x 480. The seeds of one speed share a player,
+#     which builds each seed's tower after the last one's drag (a start
+#     costs as much as a drag).
 #   drag-feel.sh VEXIL DATA --layers [--seeds FIRST-LAST] [--jobs J] [--check]
 #     The middle block of every layer 2-15, whatever its friction, at 0.5
 #     and 1.5 units a second, for each seed (default 1-50): prints for each
@@ -54,6 +56,28 @@ run_one() {
     echo "$?" >"$work/$4.status"
 }
 export -f run_one
+
+# Seeds FIRST, FIRST + STEP, ... (COUNT of them) at one speed in one player:
+# each seed's tower is built after the last one's run (the observer's
+# rounds); each seed's lines are then split out as a run of its own.
+run_rounds() { # first step count speed
+    local frames
+    frames="$(awk -v s="$4" 'BEGIN { printf "%d", 80 + (4.5 / s + 1) * 60 + 60 }')"
+    VEXIL_TOWER_SEED="$1" VEXIL_ROUNDS="$3 $frames $2" VEXIL_FEEL="$4" "$vexil" --data "$data" --headless \
+        --draw-screenshots-only --fixed-fps 60 --quit-after $((frames * $3)) --resolution 80x120 \
+        >"$work/rounds-$1" 2>&1 </dev/null
+    local status=$?
+    awk -v seed="$1" -v work="$work" '
+        BEGIN { out = work "/run-" seed }
+        /^{"observation": "round"/ { match($0, /"seed": [0-9]+/); seed = substr($0, RSTART + 8, RLENGTH - 8)
+                                     close(out); out = work "/run-" seed }
+        { print > out }' "$work/rounds-$1"
+    for k in $(seq 0 $(($3 - 1))); do
+        echo "$status" >"$work/run-$(($1 + k * $2)).status"
+        touch "$work/run-$(($1 + k * $2))"
+    done
+}
+export -f run_rounds
 export vexil data work
 
 # Whether a finished run found no loose middle block to pull (a skipped seed).
@@ -78,9 +102,10 @@ else
     while [ "$counted" -lt "$drags" ] && [ "$next" -le $((drags + drags / 4)) ]; do
         batch_end=$((next + drags - counted - 1))
         [ "$batch_end" -gt $((drags + drags / 4)) ] && batch_end=$((drags + drags / 4))
-        for i in $(seq "$next" "$batch_end"); do
-            echo "$i ${speeds[$(((i - 1) % 5))]} '' run-$i"
-        done | xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1" "$2" "$3"'
+        # A player for each speed: a start costs as much as a drag.
+        for i in $(seq "$next" $((next + 4))); do
+            [ "$i" -le "$batch_end" ] && echo "$i 5 $(((batch_end - i) / 5 + 1)) ${speeds[$(((i - 1) % 5))]}"
+        done | xargs -P "$jobs" -L 1 bash -c 'run_rounds "$0" "$1" "$2" "$3"'
         for i in $(seq "$next" "$batch_end"); do
             skipped_run "run-$i" || counted=$((counted + 1))
         done

@@ -6,7 +6,11 @@
 # restore the tower and hand play back, and the restored tower must stand
 # for 30 s: no tilt, no block moved more than a quarter of a unit, every
 # complete layer at its height. Nothing drawn is looked at, so the view is
-# small: the drawing would be most of each run's time.
+# small: the drawing would be most of each run's time. The seeds are shared
+# out among JOBS players: each plays its seeds' games one after the other,
+# restarting the game between them as the pause panel's restart does (a
+# start of the player costs as much as a game here); each seed's lines are
+# then read as a run of its own.
 # Usage: vexil-target-feel-test.sh VEXIL DATA_FOLDER [FIRST-LAST seeds] [JOBS]
 set -u
 vexil="$1"
@@ -16,10 +20,24 @@ jobs="${4:-3}"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
-seq "${seeds%-*}" "${seeds#*-}" | xargs -P "$jobs" -I{} sh -c \
-    'VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=feel VEXIL_PLAY_AIM=0 VEXIL_TOWER_SEED={} "$1" --data "$2" \
-        --headless --draw-screenshots-only --fixed-fps 60 --quit-after 6000 \
-    --resolution 40x60 >"$3/seed-{}" 2>&1 </dev/null; echo $? >"$3/seed-{}.status"' _ "$vexil" "$data" "$work"
+# Each player's first seed and number of games, for at most 6,000 frames a
+# game.
+first="${seeds%-*}" last="${seeds#*-}"
+per=$(((last - first + jobs) / jobs))
+for start in $(seq "$first" "$per" "$last"); do
+    echo "$start $((last - start + 1 < per ? last - start + 1 : per))"
+done | xargs -P "$jobs" -L 1 sh -c \
+    'VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=feel VEXIL_PLAY_AIM=0 VEXIL_TOWER_SEED=$3 \
+        VEXIL_SCRIPTED_GAMES=$4 "$0" --data "$1" --headless --draw-screenshots-only --fixed-fps 60 \
+        --quit-after $((6000 * $4)) --resolution 40x60 >"$2/from-$3" 2>&1 </dev/null
+    status=$?
+    awk -v seed="$3" -v work="$2" '"'"'
+        BEGIN { out = work "/seed-" seed }
+        /^{"observation": "targetGame"/ { match($0, /"seed": [0-9]+/); seed = substr($0, RSTART + 8, RLENGTH - 8)
+                                          close(out); out = work "/seed-" seed }
+        { print > out }'"'"' "$2/from-$3"
+    for k in $(seq 0 $(($4 - 1))); do echo $status >"$2/seed-$(($3 + k)).status"; touch "$2/seed-$(($3 + k))"; done' \
+    "$vexil" "$data" "$work"
 
 python3 - "$work" "${seeds%-*}" "${seeds#*-}" <<'PY'
 import json, os, sys

@@ -44,7 +44,11 @@ namespace VexilTests
     // VEXIL_COLLAPSE SCENE knocks the tower over (CollapseCases).
     // VEXIL_MARKER 1 shows the tower height marker (MarkerCases).
     // VEXIL_GAME_TYPE 30: the target game's course and cases (TargetCases,
-    // VEXIL_TARGET).
+    // VEXIL_TARGET). With VEXIL_TARGET feel and VEXIL_SCRIPTED_GAMES G, G
+    // games: once a game's restored tower has stood, the game is restarted
+    // as the pause panel's restart does it, its random numbers seeded with
+    // the next seed ("targetGame" with the seed starts each one after the
+    // first), and the player quits after the last one.
     // VEXIL_LOCAL_GAME "Name,Name,..." plays a local game of those players
     // (LocalGameRound).
     // VEXIL_ONLINE panel: the online game's picture-message panel
@@ -87,7 +91,9 @@ namespace VexilTests
         private int m_ScriptedGamesLeft;
         private readonly CollapseCases m_Collapse;
         private readonly MarkerCases m_Marker;
-        private readonly TargetCases m_Target;
+        private TargetCases m_Target;
+        private int m_TargetSeed;
+        private int m_TargetGamesLeft;
         private readonly LocalGameRound m_LocalGame;
         private readonly OnlineOverlayRound m_Online;
         private readonly OnlineTurnRound m_OnlineTurn;
@@ -143,8 +149,13 @@ namespace VexilTests
             if (Environment.GetEnvironmentVariable("VEXIL_GAME_TYPE") == "30")
             {
                 string seed = Environment.GetEnvironmentVariable("VEXIL_TOWER_SEED");
+                m_TargetSeed = string.IsNullOrEmpty(seed) ? 1 : int.Parse(seed, CultureInfo.InvariantCulture);
                 m_Target = new TargetCases(gameplay, builder, Environment.GetEnvironmentVariable("VEXIL_TARGET"),
-                                           string.IsNullOrEmpty(seed) ? 1 : int.Parse(seed, CultureInfo.InvariantCulture));
+                                           m_TargetSeed);
+                string games = Environment.GetEnvironmentVariable("VEXIL_SCRIPTED_GAMES");
+                if (Environment.GetEnvironmentVariable("VEXIL_TARGET") == "feel" && !string.IsNullOrEmpty(games))
+                    m_TargetGamesLeft = Math.Max(0, int.Parse(games, CultureInfo.InvariantCulture) - 1);
+                m_Target.quitWhenStanding = m_TargetGamesLeft == 0;
             }
             if (!string.IsNullOrEmpty(Environment.GetEnvironmentVariable("VEXIL_LOCAL_GAME")))
                 m_LocalGame = new LocalGameRound(gameplay, builder);
@@ -181,6 +192,8 @@ namespace VexilTests
             // last turn, whose booking is logged by then.
             if (m_Scripted != null && m_Scripted.Done && m_ScriptedGamesLeft > 0)
                 NextScriptedGame();
+            if (m_Target != null && m_Target.Standing && m_TargetGamesLeft > 0)
+                NextTargetGame();
             Pause(frame);
             FarDrop(frame);
             if (Array.IndexOf(m_ShareFrames, frame) >= 0)
@@ -226,6 +239,20 @@ namespace VexilTests
             m_Gameplay.EnterReady();
             m_Scripted = new ScriptedTurns(m_Gameplay.gameObject, m_Builder, m_ScriptedTurns, m_ScriptedSeed);
             m_Scripted.quitWhenDone = m_ScriptedGamesLeft == 0 && m_OnlineTurn == null;
+        }
+
+        // The pause panel's restart of a target game, seeded with the next
+        // game's seed first; the next game's cases.
+        private void NextTargetGame()
+        {
+            --m_TargetGamesLeft;
+            ++m_TargetSeed;
+            TowerObserver.Log(new Json("targetGame").Add("frame", m_Frame).Add("seed", m_TargetSeed));
+            MirelEngine.Random.seed = m_TargetSeed;
+            GameplayController.TargetMode.RestartMode();
+            m_Gameplay.EnterReady();
+            m_Target = new TargetCases(m_Gameplay.gameObject, m_Builder, "feel", m_TargetSeed);
+            m_Target.quitWhenStanding = m_TargetGamesLeft == 0;
         }
 
         // Time nearly stopped, as a panel stops it: the pointer table still

@@ -63,6 +63,11 @@ namespace VexilTests
         private bool m_TimedOut;
         private bool m_PanelOpen;
 
+        // False where another game follows (PlayLog's scripted games).
+        public bool quitWhenStanding = true;
+        // Whether "standing" was logged.
+        public bool Standing { get; private set; }
+
         public TargetCases(GameObject gameplay, TowerBuilder builder, string scene, int seed)
         {
             m_Builder = builder;
@@ -145,7 +150,9 @@ namespace VexilTests
                     TowerObserver.Log(new Json("standing").Add("frame", frame).Add("seconds", m_RestoredSeconds)
                                           .Add("moved", MostMoved()).Add("lowestLayerOff", LowestLayerOff())
                                           .Add("top", m_Builder.layerCount).Add("state", state));
-                    Application.Quit();
+                    if (quitWhenStanding)
+                        Application.Quit();
+                    Standing = true;
                     m_RestoredSeconds = -1f;
                 }
             }

@@ -29,11 +29,13 @@ namespace VexilTests
     //                         loose middle block out at SPEED units a second
     //   VEXIL_OBSERVE         "saves": the tower store's round on the played
     //                         tower (SaveRound); VEXIL_SAVE_FOLDER its save folder
-    //   VEXIL_ROUNDS          "COUNT FRAMES": COUNT towers one after the other,
-    //                         FRAMES each: after a tower's FRAMES frames it is
-    //                         taken down and built again (as a restart does)
-    //                         from the next seed, and its frames count from 1
-    //                         again ("round" with the seed starts each one)
+    //   VEXIL_ROUNDS          "COUNT FRAMES [STEP]": COUNT towers one after
+    //                         the other, FRAMES each: after a tower's FRAMES
+    //                         frames it is taken down and built again (as a
+    //                         restart does) from the seed STEP (1) further on,
+    //                         and its frames count from 1 again ("round" with
+    //                         the seed starts each one; a feel finger's
+    //                         "pulled" ends each but the last)
     //   VEXIL_OBSERVE         "savekill": the files of an earlier run loaded,
     //                         then both saved again and again while a finger
     //                         is down (SaveKillRound), in VEXIL_SAVE_FOLDER
@@ -102,6 +104,7 @@ namespace VexilTests
         // frames of each.
         private int m_RoundsLeft;
         private int m_RoundFrames;
+        private int m_RoundStep = 1;
 
         void Awake()
         {
@@ -116,6 +119,8 @@ namespace VexilTests
                 string[] parts = rounds.Split(' ');
                 m_RoundsLeft = int.Parse(parts[0], CultureInfo.InvariantCulture) - 1;
                 m_RoundFrames = int.Parse(parts[1], CultureInfo.InvariantCulture);
+                if (parts.Length > 2)
+                    m_RoundStep = int.Parse(parts[2], CultureInfo.InvariantCulture);
             }
             m_Cases = Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "cases";
             m_Touch = Environment.GetEnvironmentVariable("VEXIL_OBSERVE") == "touch";
@@ -336,8 +341,13 @@ namespace VexilTests
         // observed of the tower starts again from its first frame.
         private void NextRound()
         {
+            if (m_Play != null)
+            {
+                m_Play.LogResult();
+                m_Play = null;
+            }
             --m_RoundsLeft;
-            ++m_Seed;
+            m_Seed += m_RoundStep;
             MirelEngine.Random.seed = m_Seed;
             m_Builder.ResetTower();
             while (m_Builder.GetPlacedCount() < m_Builder.totalBlocks)
