@@ -67,18 +67,15 @@ run_rounds() { # first step count speed
         --draw-screenshots-only --fixed-fps 60 --quit-after $((frames * $3)) --resolution 80x120 \
         >"$work/rounds-$1" 2>&1 </dev/null
     local status=$?
-    awk -v seed="$1" -v work="$work" '
-        BEGIN { out = work "/run-" seed }
-        /^{"observation": "round"/ { match($0, /"seed": [0-9]+/); seed = substr($0, RSTART + 8, RLENGTH - 8)
-                                     close(out); out = work "/run-" seed }
-        { print > out }' "$work/rounds-$1"
+    bash "$tools/split-rounds.sh" "$work/rounds-$1" round "$1" "$work/run-"
     for k in $(seq 0 $(($3 - 1))); do
         echo "$status" >"$work/run-$(($1 + k * $2)).status"
         touch "$work/run-$(($1 + k * $2))"
     done
 }
 export -f run_rounds
-export vexil data work
+tools="$(cd "$(dirname "$0")" && pwd)"
+export vexil data work tools
 
 # Whether a finished run found no loose middle block to pull (a skipped seed).
 skipped_run() { # name

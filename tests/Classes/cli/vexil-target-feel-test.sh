@@ -27,17 +27,16 @@ per=$(((last - first + jobs) / jobs))
 for start in $(seq "$first" "$per" "$last"); do
     echo "$start $((last - start + 1 < per ? last - start + 1 : per))"
 done | xargs -P "$jobs" -L 1 sh -c \
-    'VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=feel VEXIL_PLAY_AIM=0 VEXIL_TOWER_SEED=$3 \
-        VEXIL_SCRIPTED_GAMES=$4 "$0" --data "$1" --headless --draw-screenshots-only --fixed-fps 60 \
-        --quit-after $((6000 * $4)) --resolution 40x60 >"$2/from-$3" 2>&1 </dev/null
+    'vexil="$0" data="$1" work="$2" split="$3" start="$4" games="$5"
+    VEXIL_OBSERVE=play VEXIL_GAME_TYPE=30 VEXIL_TARGET=feel VEXIL_PLAY_AIM=0 VEXIL_TOWER_SEED=$start \
+        VEXIL_SCRIPTED_GAMES=$games "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 \
+        --quit-after $((6000 * games)) --resolution 40x60 >"$work/from-$start" 2>&1 </dev/null
     status=$?
-    awk -v seed="$3" -v work="$2" '"'"'
-        BEGIN { out = work "/seed-" seed }
-        /^{"observation": "targetGame"/ { match($0, /"seed": [0-9]+/); seed = substr($0, RSTART + 8, RLENGTH - 8)
-                                          close(out); out = work "/seed-" seed }
-        { print > out }'"'"' "$2/from-$3"
-    for k in $(seq 0 $(($4 - 1))); do echo $status >"$2/seed-$(($3 + k)).status"; touch "$2/seed-$(($3 + k))"; done' \
-    "$vexil" "$data" "$work"
+    bash "$split" "$work/from-$start" targetGame "$start" "$work/seed-"
+    for seed in $(seq "$start" $((start + games - 1))); do
+        echo $status >"$work/seed-$seed.status"
+        touch "$work/seed-$seed"
+    done' "$vexil" "$data" "$work" "$here/../../../tools/split-rounds.sh"
 
 python3 - "$work" "${seeds%-*}" "${seeds#*-}" <<'PY'
 import json, os, sys

@@ -25,14 +25,10 @@ run_seeds() { # first count
     VEXIL_OBSERVE=saves VEXIL_SAVE_FOLDER="$work/saves{seed}" VEXIL_TOWER_SEED="$1" VEXIL_ROUNDS="$2 740" \
         "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 20 --quit-after $((740 * $2)) \
             --resolution 40x60 >"$work/from$1" 2>&1 </dev/null
-    status=$?
+    local status=$?
     # Each seed's lines (up to the next "round" line), and the player's
     # exit status.
-    awk -v first="$1" -v work="$work" '
-        BEGIN { seed = first; out = work "/seed" seed }
-        /^{"observation": "round"/ { match($0, /"seed": [0-9]+/); seed = substr($0, RSTART + 8, RLENGTH - 8)
-                                     close(out); out = work "/seed" seed }
-        { print > out }' "$work/from$1"
+    bash "$here/../../../tools/split-rounds.sh" "$work/from$1" round "$1" "$work/seed"
     for seed in $(seq "$1" $(($1 + $2 - 1))); do echo "$status" >"$work/status$seed"; touch "$work/seed$seed"; done
 }
 run_seeds 1 10 &
