@@ -234,6 +234,8 @@ namespace VexilTests
             --m_ScriptedGamesLeft;
             ++m_ScriptedSeed;
             MirelEngine.Random.seed = m_ScriptedSeed;
+            TowerObserver.Log(new Json("scriptedGame").Add("seed", m_ScriptedSeed)
+                                  .Add("grades", TowerObserver.DealGrades(m_Builder)));
             m_Builder.ResetTower();
             GameplayController.Clock.Reset();
             m_Gameplay.EnterReady();
@@ -247,8 +249,9 @@ namespace VexilTests
         {
             --m_TargetGamesLeft;
             ++m_TargetSeed;
-            TowerObserver.Log(new Json("targetGame").Add("frame", m_Frame).Add("seed", m_TargetSeed));
             MirelEngine.Random.seed = m_TargetSeed;
+            TowerObserver.Log(new Json("targetGame").Add("frame", m_Frame).Add("seed", m_TargetSeed)
+                                  .Add("grades", TowerObserver.DealGrades(m_Builder)));
             GameplayController.TargetMode.RestartMode();
             m_Gameplay.EnterReady();
             m_Target = new TargetCases(m_Gameplay.gameObject, m_Builder, "feel", m_TargetSeed);

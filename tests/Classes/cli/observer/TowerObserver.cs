@@ -349,6 +349,7 @@ namespace VexilTests
             --m_RoundsLeft;
             m_Seed += m_RoundStep;
             MirelEngine.Random.seed = m_Seed;
+            string grades = DealGrades(m_Builder);
             m_Builder.ResetTower();
             while (m_Builder.GetPlacedCount() < m_Builder.totalBlocks)
                 m_Builder.PlaceNextBlock();
@@ -356,7 +357,7 @@ namespace VexilTests
             m_Settled = null;
             m_Elapsed = 0f;
             m_Saves = null;
-            Log(new Json("round").Add("seed", m_Seed));
+            Log(new Json("round").Add("seed", m_Seed).Add("grades", grades));
         }
 
         void OnGUI()
@@ -682,6 +683,23 @@ namespace VexilTests
         }
 
         // ---- JSON lines ----
+
+        // A new deal of the blocks' grades (their friction layout), as a
+        // tower built from the start gets: a restart keeps the first build's
+        // grades, so each seed that follows another in one player deals its
+        // own before the tower is built again. Returns the layout, a digit a
+        // block, for the log.
+        internal static string DealGrades(TowerBuilder builder)
+        {
+            builder.ShuffleBlockTables();
+            char[] layout = new char[builder.blockRecords.Length];
+            for (int i = 0; i < builder.blockRecords.Length; ++i)
+            {
+                builder.blockRecords[i].grade = TowerBuilder.blockGradeTable[i] + 1;
+                layout[i] = (char)('0' + builder.blockRecords[i].grade);
+            }
+            return new string(layout);
+        }
 
         internal static void Log(Json line)
         {
