@@ -1,26 +1,26 @@
 #!/usr/bin/env bash
 # A newcomer's first evening with the local games, in the shipped game's
-# window on a virtual X display, worked by the real mouse (the left button
-# is one finger), on a fresh profile in one session: the welcome notice's
-# OK; the tower game from its setup screen, its splash touched, the first
-# game's tutorial followed (a block selected, pushed out, dropped on top,
-# the next selected), then a turn that takes the middle block of the third
-# layer from the top and drops it on top, and a push of that layer's side
-# block: the tower falls and its results stand (the tower's height; exit and
-# retry); exit leads to its setup screen and back to the main menu. The
-# target game from its setup screen and item shop: its rules card over the
-# tower until the first block is touched, one scoring turn (a side block
-# selected, its end pushed, the block dropped on top), then its clock run
-# out: the record's results panel, exit to its setup screen, back to the
-# main menu. The
-# two-player game: each player's name tapped away before the turn, the
-# first takes the middle block, the second pushes the side block out and
-# the tower falls: the winner's panel; retry starts a new game (the first
-# player's name again), whose pause panel's quit leads to the main menu.
-# Each step waits for the picture of a frame (one every 30
-# frames) and checks the results on it as the headless tests do: both
-# buttons, and the panel inside the screen with the sky above it. The
-# player must write no exception.
+# window on a virtual X display, worked by the real mouse (the left button is
+# one finger), on a fresh profile: the welcome notice's OK; the tower game
+# from its setup screen, its splash touched, the first game's tutorial
+# followed (a block selected, pushed out, dropped on top, the next selected),
+# then a turn that takes the middle block of the third layer from the top and
+# drops it on top, and a push of that layer's side block: the tower falls and
+# its results stand (the tower's height; exit and retry); exit leads to its
+# setup screen and back to the main menu. The target game from its setup
+# screen and item shop: its rules card over the tower until the first block is
+# touched, one scoring turn (a side block selected, its end pushed, the block
+# dropped on top), then its clock run out: the record's results panel, exit to
+# its setup screen, back to the main menu. The two-player game: each player's
+# name tapped away before the turn, the first takes the middle block, the
+# second pushes the side block out and the tower falls: the winner's panel;
+# retry starts a new game (the first player's name again), whose pause panel's
+# quit leads to the main menu.
+# The player runs in lockstep with the steps (it stops at every picture and
+# the clicks land while it stands), so every run plays the same game. Each
+# step waits for the picture of a frame (one every 30 frames) and checks the
+# results on it as the headless tests do: both buttons, and the panel inside
+# the screen with the sky above it. The player must write no exception.
 # Exit 77 (skipped) without xvfb-run or xdotool.
 # Usage: vexil-newcomer-window-games-test.sh VEXIL DATA_FOLDER FRAME_CHECK
 set -u
@@ -33,11 +33,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/checks.sh"
 . "$here/window-frames.sh"
 trap 'stop_player; rm -rf "$work"' EXIT
+lockstep=1
 
-start_window_player "$data" 24000
-wait_until 120 "^Screenshot of frame 30 written"
-check started $? "$(tail -20 "$work/window")"
-find_player_window
+start_window_tour "$data" 24000
 # The welcome notice's OK; the main menu as it stands once its buttons are in.
 at 120
 click 160 272
@@ -53,6 +51,21 @@ name_shown() { has_pixels "$1" "20,240=56,76,95" "300,240=56,76,95"; }
 play_on() { in_play "$1" && ! name_shown "$1"; }
 # The results' exit (red) and retry (green) buttons at height Y.
 results_shown() { has_pixels "$1" "72,$(($2 + 4))=198,86,63" "164,$(($2 + 4))=90,163,71"; }
+# turn_taps Y X,Y:FRAMES...: the taps of a turn, as `taps` makes them, until
+# the results stand with their buttons at height Y. In a window the clicks
+# land on whatever frame the display is at, so the tower's physics differs a
+# little from run to run, and now and then a turn's push or drop already
+# fells the tower: its results then stand before the turn's last tap, which
+# would land on their buttons.
+turn_taps() {
+    local y="$1" tap
+    shift
+    for tap in "$@"; do
+        results_shown "$view/$(newest_shot).png" "$y" >/dev/null 2>&1 && return 0
+        taps "$tap"
+    done
+}
+
 # leave_results NAME Y: the results' exit button clicked until the setup
 # screen stands (neither the results with their buttons at height Y nor
 # play): a click that lands while the results come in is not taken.
@@ -113,8 +126,7 @@ taps 161,268:60 160,265:120 160,60:180 161,268:240 300,130:60
 # The middle block of the third layer from the top, pushed out and dropped
 # on top; then the side block of that layer pushed out: the layers above
 # tip off the one block left.
-taps 210,222:60 207,259:420 161,62:420 224,203:60
-click 207 259
+turn_taps 236 210,222:60 207,259:420 161,62:420 224,203:60 207,259:0
 results tower 236
 # Exit: the setup screen, and its back button the main menu.
 leave_results tower 236
@@ -154,12 +166,25 @@ check target-block-framed $? "the camera did not come to rest: $(cat "$work/last
 # sky, the second is tapped.
 end=208,260
 has_pixels "$view/$shown.png" "208,260=140,189,237" >/dev/null 2>&1 && end=201,237
-taps "$end:420" 160,57:60
+# The push takes the block out when the score in the heads-up display's
+# corner changes. A block that holds (each block is dealt its own grip, and
+# the push lands on whatever frame the display is at) is tapped again, as a
+# player taps it again.
+cp "$view/$shown.png" "$work/score-before.png"
+scored() { "$frame_check" differ "$work/score-before.png" "$1" "10,4,60,26>2"; }
+for try in 1 2 3; do
+    click "${end%,*}" "${end#*,}"
+    await_shot $(($(newest_shot) + 30)) 10 scored && break
+done
+check target-block-out $? "the block did not come out in three pushes: $(cat "$work/last-test")"
+after 360
+taps 160,57:60
 # The clock, started by the first touch, runs two minutes of play at the
 # least (a scoring turn adds to it): the pictures before then are not
 # looked at, only waited for.
-at $((touched + 7200))
 frame=$((touched + 7200))
+until_shot "$frame" 400
+check "frame-$frame" $? "the player did not reach frame $frame: $(tail -5 "$view/window")"
 results target 316 panel 120
 leave_results target 316
 back_to_menu target
@@ -173,14 +198,18 @@ check two-players-first-name $? "no first player's name: $(cat "$work/last-test"
 click_until 160 240 4 play_on
 check two-players-first-turn $? "$(cat "$work/last-test")"
 after 60
-taps 216,80:60 207,259:420 160,60:60
-await_shot "$frame" 30 name_shown
+turn_taps 316 216,80:60 207,259:420 160,60:60
+# The second player's name, and the push that fells the tower; unless the
+# first turn felled it already, and the winner's results stand.
+name_or_results() { name_shown "$1" || results_shown "$1" 316; }
+await_shot "$frame" 30 name_or_results
 check two-players-second-name $? "no second player's name: $(cat "$work/last-test")"
-click_until 160 240 4 play_on
-check two-players-second-turn $? "$(cat "$work/last-test")"
-after 60
-taps 236,208:60
-click 207 259
+if [ -n "$shown" ] && ! results_shown "$view/$shown.png" 316 >/dev/null 2>&1; then
+    click_until 160 240 4 play_on
+    check two-players-second-turn $? "$(cat "$work/last-test")"
+    after 60
+    turn_taps 316 236,208:60 207,259:0
+fi
 results two-players 316 panel
 # Retry: a new game, the first player's name before its turn; its pause
 # panel (resume and quit only, closer together) quits to the main menu.

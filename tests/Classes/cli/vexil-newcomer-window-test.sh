@@ -35,10 +35,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 trap 'stop_player; rm -rf "$work"' EXIT
 
 # A picture of every 30th frame, for the steps to wait on and check.
-start_window_player "$data" 30000
-wait_until 120 "^Screenshot of frame 30 written"
-check started $? "$(tail -20 "$work/window")"
-find_player_window
+start_window_tour "$data" 30000
 # The welcome notice's OK; the main menu as it stands once its buttons are in.
 at 120
 click 160 272

@@ -14,10 +14,12 @@ if [ -z "${VEXIL_IN_VIRTUAL_DISPLAY:-}" ]; then
 fi
 
 # Inside the display: the player started in the background (its process ID
-# in $player) is stopped when the test ends.
+# in $player) is stopped when the test ends (continued too, should it stand
+# stopped at a frame, so that it takes the signal).
 player=""
 stop_player() {
-    [ -n "$player" ] && kill "$player" 2>/dev/null && wait "$player" 2>/dev/null
+    [ -n "$player" ] && kill "$player" 2>/dev/null && kill -CONT "$player" 2>/dev/null
+    [ -n "$player" ] && wait "$player" 2>/dev/null
 }
 
 # The steps below read the player's output in $view/window ($work/window

@@ -7,6 +7,60 @@
 
 view="$work"
 
+# With lockstep set (before the player starts), the player also stops
+# itself (SIGSTOP) at every picture, and the steps below continue it up to
+# the picture they wait for; it draws only its pictures. A click then
+# always lands while the player stands at a picture's frame and is taken on
+# the frame after it, whatever the machine's load: the clicks meet the game
+# on the same frames on every run, so its random numbers, its physics and
+# its camera play out the same, as a replay does headless. The player
+# stands at frame $stood (0 before its first picture) unless $moving; the
+# waits below start no process of their own (a process start is dear on a
+# loaded machine, and a step waits through hundreds of pictures).
+lockstep=""
+stood=0
+moving=1
+mkfifo "$work/tick"
+exec {tick}<>"$work/tick"
+
+# step_player SECONDS: in lockstep, the player continued to its next
+# picture; false when it ended or did not stop there in time.
+step_player() {
+    local deadline=$((SECONDS + $1)) state=""
+    if [ -z "$moving" ]; then
+        kill -CONT "$player" 2>/dev/null || return 1
+        moving=1
+    fi
+    while :; do
+        state=""
+        { read -r _ _ state _ <"/proc/$player/stat"; } 2>/dev/null
+        [ -n "$state" ] && [ "$state" != Z ] || return 1
+        [ "$state" = T ] && break
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        read -rt 0.01 -u "$tick"
+    done
+    stood=$((stood + 30))
+    moving=""
+}
+
+# until_shot FRAME SECONDS: until the picture of FRAME is written (the
+# player continued up to it in lockstep); false when the player ended or
+# the time ran out.
+until_shot() {
+    local deadline=$((SECONDS + $2))
+    if [ -n "$lockstep" ]; then
+        while [ "$stood" -lt "$1" ]; do
+            step_player $((deadline - SECONDS)) || return 1
+        done
+        return 0
+    fi
+    until grep -q "^Screenshot of frame $1 written" "$view/window"; do
+        kill -0 "$player" 2>/dev/null || return 1
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
 # start_window_player DATA LAST [player options...]: the shipped game in a
 # window at 320 x 480, 60 frames a second of game time, seed 1, a picture of
 # every 30th frame up to frame LAST; its process in $player. The array
@@ -15,18 +69,37 @@ start_window_player() {
     local shots=() f
     for ((f = 30; f <= $2; f += 30)); do
         shots+=(--screenshot-at "$f:$view/$f.png")
+        [ -z "$lockstep" ] || shots+=(--stop-at "$f")
     done
+    # In lockstep only the pictures are drawn, and the frames between them
+    # run back to back.
+    [ -z "$lockstep" ] || shots+=(--draw-screenshots-only)
     : >"$view/window"
+    stood=0
+    moving=1
     env ${player_env[@]+"${player_env[@]}"} "$vexil" --data "$1" --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 100000 "${shots[@]}" "${@:3}" \
         >"$view/window" 2>&1 </dev/null &
     player=$!
 }
 
+# start_window_tour DATA LAST [player options...]: start_window_player, then
+# until its first picture and the player's window in $window. Counted as
+# two checks.
+start_window_tour() {
+    start_window_player "$@"
+    until_shot 30 120
+    check started $? "$(tail -20 "$view/window")"
+    find_player_window
+}
+
 # at FRAME: until the picture of that frame (a multiple of 30) is written.
 # Counted as one check.
 at() {
-    wait_until 90 "^Screenshot of frame $1 written"
-    check "frame-$1" $? "the player did not reach frame $1: $(tail -5 "$view/window")"
+    if until_shot "$1" 90; then
+        check "frame-$1" 0 ""
+    else
+        check "frame-$1" 1 "the player did not reach frame $1: $(tail -5 "$view/window")"
+    fi
 }
 
 # await_shot FROM SECONDS TEST [ARGS...]: the first picture from frame FROM on
@@ -38,6 +111,17 @@ await_shot() {
     local f="$1" seconds="$2" test="$3" i
     shift 3
     shown=""
+    if [ -n "$lockstep" ]; then
+        local deadline=$((SECONDS + seconds))
+        while :; do
+            until_shot "$f" $((deadline - SECONDS)) || return 1
+            if "$test" "$view/$f.png" "$@" >"$work/last-test" 2>&1; then
+                shown="$f"
+                return 0
+            fi
+            f=$((f + 30))
+        done
+    fi
     for ((i = 0; i < seconds * 10; ++i)); do
         if grep -q "^Screenshot of frame $f written" "$view/window"; then
             if "$test" "$view/$f.png" "$@" >"$work/last-test" 2>&1; then
@@ -55,6 +139,10 @@ await_shot() {
 
 # The frame of the newest picture written (0 before the first).
 newest_shot() {
+    if [ -n "$lockstep" ]; then
+        echo "$stood"
+        return
+    fi
     local line
     line="$(grep "^Screenshot of frame" "$view/window" | tail -1)"
     line="${line#Screenshot of frame }"
