@@ -76,8 +76,9 @@ std::string GetPlayerUsageText()
            "                      given more than once)\n"
            "  --draw-screenshots-only  for tests: rasterise only the frames written as\n"
            "                      pictures (by the two options above or a script's grab);\n"
-           "                      the others run whole but leave no pixels (and, with\n"
-           "                      --fixed-fps, run back to back in a window too)\n"
+           "                      the others run whole but leave no pixels\n"
+           "  --unpaced           for tests: with --fixed-fps, frames run back to back\n"
+           "                      in a window too, not at the display's pace\n"
            "  --seed N            start the game's random numbers from N (0 to 2147483647),\n"
            "                      so that a run repeats exactly; without it each run\n"
            "                      builds a different tower\n"
@@ -137,6 +138,8 @@ PlayerCommandLineResult ParsePlayerCommandLine(const std::vector<std::string>& a
             options.headless = true;
         else if (option == "--draw-screenshots-only")
             options.drawScreenshotsOnly = true;
+        else if (option == "--unpaced")
+            options.unpaced = true;
         else if (option == "--data")
         {
             if (value.empty())

@@ -33,6 +33,9 @@ struct PlayerOptions
     // For tests that read the pixels of a few frames only: the others run
     // whole but are not rasterised (GfxDevice::SetScreenDrawsSkipped).
     bool drawScreenshotsOnly = false;
+    // For tests that step the window's frames themselves: with a fixed
+    // frame rate, frames run back to back in a window too.
+    bool unpaced = false;
     // Seeds the scripts' random numbers, so that a run (the tower's layout,
     // every draw a script makes) repeats exactly; unset, each run draws
     // afresh.

@@ -526,10 +526,10 @@ int main(int argc, char** argv)
         settings.inputReplay = options.inputReplayPath.empty() ? nullptr : &inputReplay;
         // A fixed frame rate already decouples game time from real time;
         // off-screen there is no display to keep pace with, so frames run
-        // back to back, and so they do in a window that shows only the
-        // frames a test takes pictures of. Otherwise a window keeps the
-        // display's pace.
-        settings.paceFrames = !(options.fixedFps > 0 && (glConfig.headless || options.drawScreenshotsOnly));
+        // back to back, and so they do in a window when a test asks (it
+        // steps the frames itself). Otherwise a window keeps the display's
+        // pace.
+        settings.paceFrames = !(options.fixedFps > 0 && (glConfig.headless || options.unpaced));
         // The advertising client is the local one, unless the settings turn
         // it off; its app-open ping is written to the analytics log.
         std::unique_ptr<LocalAdvertisingClient> advertising;

@@ -22,7 +22,8 @@ TEST(PlayerCommandLine, ReadsEveryOption)
                                       "--screenshot-at", "30:a.png",
                                       "--screenshot-at", "7:dir/b:c.png",
                                       "--stop-at",       "950",
-                                      "--stop-at",       "12"},
+                                      "--stop-at",       "12",
+                                      "--unpaced",       "--headless"},
                                      options, error),
               kPlayerCommandLineRun)
         << error;
@@ -38,6 +39,7 @@ TEST(PlayerCommandLine, ReadsEveryOption)
     EXPECT_EQ(options.frameScreenshots, shots);
     EXPECT_EQ(options.stopFrames, (std::vector<int>{950, 12}));
     EXPECT_TRUE(options.drawScreenshotsOnly);
+    EXPECT_TRUE(options.unpaced);
     EXPECT_TRUE(options.hasSeed);
     EXPECT_EQ(options.seed, 2147483647u);
 
@@ -78,6 +80,7 @@ TEST(PlayerCommandLine, DefaultsToAPortraitWindowRunningUntilClosed)
     EXPECT_EQ(options.height, 480);
     EXPECT_FALSE(options.headless);
     EXPECT_FALSE(options.drawScreenshotsOnly) << "every frame is drawn";
+    EXPECT_FALSE(options.unpaced) << "a window keeps the display's pace";
     EXPECT_EQ(options.fixedFps, 0) << "game time follows real time";
     EXPECT_EQ(options.quitAfterFrames, 0);
     EXPECT_TRUE(options.dataFolder.empty());

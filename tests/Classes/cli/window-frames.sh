@@ -73,7 +73,7 @@ start_window_player() {
     done
     # In lockstep only the pictures are drawn, and the frames between them
     # run back to back.
-    [ -z "$lockstep" ] || shots+=(--draw-screenshots-only)
+    [ -z "$lockstep" ] || shots+=(--draw-screenshots-only --unpaced)
     : >"$view/window"
     stood=0
     moving=1
