@@ -7,6 +7,41 @@
 
 view="$work"
 
+# The waits below look often and cheaply: a pause is a read that times out
+# on a pipe nobody writes (no process started for it), and the player's
+# output is read on from where the last look stopped, through a descriptor
+# kept open for each view, so that a look costs no process either.
+exec {pause_fd}<> <(:)
+pause() { read -r -t "$1" -u "$pause_fd" _ || :; }
+declare -A output_fd=() output_rest=() newest_written=()
+# look: reads what the player of $view has written since the last look;
+# the frame of its newest picture in ${newest_written[$view]}.
+look() {
+    local fd="${output_fd[$view]:-}" line more
+    if [ -z "$fd" ]; then
+        exec {fd}<"$view/window" || return 1
+        output_fd[$view]=$fd
+    fi
+    # A line the player was still writing at the last look is finished now.
+    line="${output_rest[$view]:-}"
+    while IFS= read -r -u "$fd" more; do
+        line+="$more"
+        case "$line" in
+        "Screenshot of frame "*" written"*)
+            line="${line#Screenshot of frame }"
+            newest_written[$view]="${line%% *}"
+            ;;
+        esac
+        line=""
+    done
+    output_rest[$view]="$line$more"
+}
+# written FRAME: whether the picture of that frame has been written.
+written() {
+    look
+    [ "${newest_written[$view]:-0}" -ge "$1" ]
+}
+
 # start_window_player DATA LAST [player options...]: the shipped game in a
 # window at 320 x 480, 60 frames a second of game time, seed 1, a picture of
 # every 30th frame up to frame LAST; its process in $player. The array
@@ -17,15 +52,26 @@ start_window_player() {
         shots+=(--screenshot-at "$f:$view/$f.png")
     done
     : >"$view/window"
+    local old_fd="${output_fd[$view]:-}"
+    if [ -n "$old_fd" ]; then
+        exec {old_fd}<&-
+        unset "output_fd[$view]" "output_rest[$view]" "newest_written[$view]"
+    fi
     env ${player_env[@]+"${player_env[@]}"} "$vexil" --data "$1" --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 100000 "${shots[@]}" "${@:3}" \
         >"$view/window" 2>&1 </dev/null &
     player=$!
 }
 
-# at FRAME: until the picture of that frame (a multiple of 30) is written.
-# Counted as one check.
+# at FRAME [SECONDS]: until the picture of that frame (a multiple of 30) is
+# written, within SECONDS (90 by default). Counted as one check.
 at() {
-    wait_until 90 "^Screenshot of frame $1 written"
+    local i
+    for ((i = 0; i < ${2:-90} * 10; ++i)); do
+        written "$1" && break
+        kill -0 "$player" 2>/dev/null || break
+        pause 0.1
+    done
+    written "$1"
     check "frame-$1" $? "the player did not reach frame $1: $(tail -5 "$view/window")"
 }
 
@@ -39,7 +85,7 @@ await_shot() {
     shift 3
     shown=""
     for ((i = 0; i < seconds * 10; ++i)); do
-        if grep -q "^Screenshot of frame $f written" "$view/window"; then
+        if written "$f"; then
             if "$test" "$view/$f.png" "$@" >"$work/last-test" 2>&1; then
                 shown="$f"
                 return 0
@@ -48,12 +94,14 @@ await_shot() {
             continue
         fi
         kill -0 "$player" 2>/dev/null || return 1
-        sleep 0.1
+        pause 0.1
     done
     return 1
 }
 
-# The frame of the newest picture written (0 before the first).
+# The frame of the newest picture written (0 before the first), read from
+# the whole output (a look through the kept descriptor, in the subshell of
+# a command substitution, would take lines from the waits' reading).
 newest_shot() {
     local line
     line="$(grep "^Screenshot of frame" "$view/window" | tail -1)"
