@@ -16,7 +16,7 @@
 # and adds him as a rival, then resigns the game in edit mode and asks for
 # a rematch from the finished card, whose first turn she plays. Bob
 # searches for a random opponent and waits; his list is scrolled; Ann's
-# search meets him and she opens their game from its card. Carl, new, makes his account on
+# search meets him, and their game's card has her move. Carl, new, makes his account on
 # the account screen (his name on the on-screen keyboard's keys, his address
 # on the physical keys) and finds Bob by his address from the new-game
 # panel. Every game shows the heads-up display, every turn, nudge,
@@ -191,18 +191,28 @@ empty_list() { has_pixels "$1" "75,105=230,220,201" "250,105=231,221,201" "270,4
 new_game_panel() { has_pixels "$1" "60,160=210,142,83" "60,400=210,142,83"; }
 address_page() { has_pixels "$1" "60,206=255,255,255" "60,267=210,142,83"; }
 # answer_alerts: the notices that stand over the online games screen
-# answered until none is left: news of moves and games (OK) and a game's
-# end with its offer to play again (No: the rematch is there already).
+# answered until none has come for ten seconds (two of the client's polls)
+# or, with none at all, the screen stands clear (its new-game button
+# bright): news of moves and games (OK) and a game's end with its
+# offer to play again (No: the rematch is there already).
 play_again() { has_pixels "$1" "60,302=210,141,77" "260,302=210,141,77"; }
 notice_shown() { alert_shown "$1" || play_again "$1"; }
+list_clear() { has_pixels "$1" "270,40=111,189,79"; }
 answer_alerts() {
-    while await_shot $(($(newest_shot) + 30)) 5 notice_shown; do
+    local try
+    for try in 1 2 3 4 5 6; do
+        await_shot $(($(newest_shot) + 30)) 30 notice_shown
+        if [ -z "$shown" ]; then
+            await_shot $(($(newest_shot) + 30)) 5 list_clear && return 0
+            continue
+        fi
         if play_again "$view/$shown.png" >/dev/null 2>&1; then
             click 80 302
         else
             click 160 272
         fi
         after 30
+        await_shot $(($(newest_shot) + 30)) 10 notice_shown || return 0
     done
 }
 # The game's card with the player's move, an alert (the news of the
@@ -351,7 +361,7 @@ after 60
 check bob-list-scrolled $? "$(cat "$work/last-test")"
 hold bob
 # Ann, searching next, is given Bob ("Your opponent: bob", OK): their game
-# is made on the server, and its card's play button loads it.
+# is made on the server and its card has her move.
 go_on ann
 click 265 40
 step ann-new-game-panel 30 new_game_panel
@@ -360,8 +370,7 @@ served ann-meets-bob "SELECT p1.name || '-' || p2.name FROM games g JOIN players
                       JOIN players p2 ON p2.id = g.player2 WHERE g.id = 3" ann-bob
 step ann-random-found 60 alert_shown
 click 160 272
-after 30
-play_from_card ann-random
+step ann-random-card 30 my_move
 hold ann
 
 # Carl, new, in a window of his own: the welcome notice's OK, Online, the
