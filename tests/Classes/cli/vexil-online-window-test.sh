@@ -16,7 +16,7 @@
 # and adds him as a rival, then resigns the game in edit mode and asks for
 # a rematch from the finished card, whose first turn she plays. Bob
 # searches for a random opponent and waits; his list is scrolled; Ann's
-# search meets him, and their game's card has her move. Carl, new, makes his account on
+# search meets him, and she opens their game from its card. Carl, new, makes his account on
 # the account screen (his name on the on-screen keyboard's keys, his address
 # on the physical keys) and finds Bob by his address from the new-game
 # panel. Every game shows the heads-up display, every turn, nudge,
@@ -361,7 +361,7 @@ after 60
 check bob-list-scrolled $? "$(cat "$work/last-test")"
 hold bob
 # Ann, searching next, is given Bob ("Your opponent: bob", OK): their game
-# is made on the server and its card has her move.
+# is made on the server, and its card's play button loads it at once.
 go_on ann
 click 265 40
 step ann-new-game-panel 30 new_game_panel
@@ -370,7 +370,8 @@ served ann-meets-bob "SELECT p1.name || '-' || p2.name FROM games g JOIN players
                       JOIN players p2 ON p2.id = g.player2 WHERE g.id = 3" ann-bob
 step ann-random-found 60 alert_shown
 click 160 272
-step ann-random-card 30 my_move
+after 30
+play_from_card ann-random
 hold ann
 
 # Carl, new, in a window of his own: the welcome notice's OK, Online, the
