@@ -172,10 +172,14 @@ go_on() {
 # green rematch button; the on-screen keyboard (its Done and a key); the
 # account screen's two fields and OK; the empty online games screen (the
 # hint to start a game, the new-game button); the new-game panel's
-# options; its address page (the field and Send).
+# options; its address page (the field and Send). Buttons pop in (a squash
+# and stretch of about a third of a second) and take no tap until they
+# rest: the pictures that a click follows show them at rest (a rim where
+# it rests: the card's button's top, the resign button's foot, the random
+# option's ends and top).
 in_play() { has_pixels "$1" "40,20=195,141,85" "300,20=202,141,81"; }
-my_move() { has_pixels "$1" "255,268=153,209,130" "275,285=112,190,80"; }
-their_move() { has_pixels "$1" "255,268=232,200,128" "275,285=223,177,75"; }
+my_move() { has_pixels "$1" "255,268=153,209,130" "275,285=112,190,80" "265,258=128,134,105"; }
+their_move() { has_pixels "$1" "255,268=232,200,128" "275,285=223,177,75" "265,258=144,131,102"; }
 alert_shown() { has_pixels "$1" "160,272=210,141,77"; }
 question_shown() { has_pixels "$1" "80,273=210,141,77" "240,273=210,141,77"; }
 message_panel() { has_pixels "$1" "222,163=225,42,58"; }
@@ -183,12 +187,15 @@ heart_shown() { has_pixels "$1" "150,410=225,42,58" "148,405=225,42,58"; }
 no_heart() { ! heart_shown "$1"; }
 rival_button() { has_pixels "$1" "60,300=83,135,188"; }
 no_rival_button() { ! rival_button "$1"; }
-resign_shown() { has_pixels "$1" "44,272=210,96,96" "64,272=210,96,96"; }
-finished_card() { has_pixels "$1" "252,290=112,190,80" "280,290=112,190,80"; }
+resign_shown() { has_pixels "$1" "44,272=210,96,96" "64,272=210,96,96" "54,290=108,36,36"; }
+finished_card() { has_pixels "$1" "252,290=112,190,80" "280,290=112,190,80" "266,273=128,134,105"; }
 keyboard_up() { has_pixels "$1" "280,240=51,107,199" "16,291=252,252,252"; }
 account_screen() { has_pixels "$1" "157,208=255,251,238" "157,276=255,251,238" "160,331=110,184,83"; }
 empty_list() { has_pixels "$1" "75,105=230,220,201" "250,105=231,221,201" "270,40=111,189,79"; }
-new_game_panel() { has_pixels "$1" "60,160=210,142,83" "60,400=210,142,83"; }
+new_game_panel() {
+    has_pixels "$1" "60,160=210,142,83" "60,400=210,142,83" "44,280=210,142,83" "276,280=92,58,30" \
+        "160,253=128,99,62"
+}
 address_page() { has_pixels "$1" "60,206=255,255,255" "60,267=210,142,83"; }
 # answer_alerts: the notices that stand over the online games screen
 # answered until none has come for ten seconds (two of the client's polls)
