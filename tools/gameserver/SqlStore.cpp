@@ -531,14 +531,20 @@ public:
         SqlPool::Lease c(m_Pool);
         Ready(*c);
         SqlTransaction transaction(*c);
+        // One search at a time looks at the queue and changes it: two
+        // searchers who both found it empty would both wait, and never meet.
+        // SQLite's transaction holds the writer's lock from its start; on
+        // PostgreSQL, whose reads do not see a concurrent insert, the queue
+        // is locked against other searchers (on any server) until the
+        // commit, and stays readable.
+        if (m_Dialect == Dialect::Postgres)
+            c->Script("LOCK TABLE random_queue IN SHARE ROW EXCLUSIVE MODE");
         c->Run("DELETE FROM random_queue WHERE since < ?", {I(now - waitSeconds)});
-        // The one who has waited longest is taken (and locked, so that a
-        // searcher on another server cannot take them too); the asker
-        // waits when nobody does.
+        // The one who has waited longest is taken; the asker waits when
+        // nobody does.
         const SqlRows waiting = c->Run(std::string("SELECT q.player, p.name, ") + ActiveCountOf("p.id") +
                                            " FROM random_queue q JOIN players p ON p.id = q.player "
-                                           "WHERE q.player != ? ORDER BY q.since, q.player LIMIT 1" +
-                                           (m_Dialect == Dialect::Postgres ? " FOR UPDATE OF q SKIP LOCKED" : ""),
+                                           "WHERE q.player != ? ORDER BY q.since, q.player LIMIT 1",
                                        {I(player)});
         std::optional<Candidate> found;
         if (waiting.Count() > 0)

@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
-# An online game between two programs of the shipped game, each in its own
-# window on a virtual X display of its own (a window that loses the focus
-# pauses its game, so the two never share a display), worked by the real
-# mouse, against a game server on loopback. Ann and Bob register on the
+# Online play between programs of the shipped game, each in its own window
+# on a virtual X display of its own (a window that loses the focus pauses
+# its game, so no two share a display), worked by the real mouse and
+# keyboard, against a game server on loopback. Ann and Bob register on the
 # account screen (headless, as the online tests do); the server is given a
-# game between them, Ann's first move due. Ann's program then plays two
-# online games in a row without a restart: from the main menu, Online, the
-# game's play button, her turn (a side block of layer 11 selected, pushed
-# out, dropped on top), the heart sent from the message panel, back on the
+# game between them, Ann's first move due. Ann's program then plays online
+# games in a row without a restart: from the main menu, Online, the game's
+# play button, her turn (a side block of layer 11 selected, pushed out,
+# dropped on top), the heart sent from the message panel, back on the
 # online games screen. Bob, in his window, opens the game, sees her heart
 # while her move is replayed, and answers with his turn and a heart. Ann's
 # program, still running, is told of his move, opens the game again from
-# its card and plays her second turn: Bob's heart is shown. Every game
-# shows the heads-up display, and every turn reaches the server (its move
-# counter advances, the turn passes). Neither program writes an exception.
+# its card and plays her second turn (Bob's heart is shown) with a text
+# typed after the message panel's write button; on the card she nudges Bob
+# and adds him as a rival, then resigns the game in edit mode and asks for
+# a rematch from the finished card, whose first turn she plays. Bob
+# searches for a random opponent and waits; his list is scrolled; Ann's
+# search meets him, and she opens their game from its card. Carl, new, makes his account on
+# the account screen (his name on the on-screen keyboard's keys, his address
+# on the physical keys) and finds Bob by his address from the new-game
+# panel. Every game shows the heads-up display, every turn, nudge,
+# resignation, search and account reaches the server, and no program writes
+# an exception. The player who waits for the other stands still (a stopped
+# process), and only the frames pictured are drawn.
 # Exit 77 (skipped) without xvfb-run, Xvfb or xdotool.
 # Usage: vexil-online-window-test.sh VEXIL DATA_FOLDER VEXIL_SERVER FRAME_CHECK
 set -u
@@ -29,13 +38,15 @@ command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed: $(basename "$0
 . "$here/window-frames.sh"
 . "$here/game-server.sh"
 
-ann_pid="" bob_pid="" bob_xvfb=""
+ann_pid="" bob_pid="" carl_pid="" xvfb_pids=""
 stop_all() {
     local pid
-    for pid in $ann_pid $bob_pid; do
+    for pid in $ann_pid $bob_pid $carl_pid; do
+        kill "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
+    for pid in $xvfb_pids; do
         kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     done
-    [ -n "$bob_xvfb" ] && kill "$bob_xvfb" 2>/dev/null && wait "$bob_xvfb" 2>/dev/null
     stop_game_server
 }
 trap 'stop_all; rm -rf "$work"' EXIT
@@ -44,7 +55,7 @@ secret="online-window-secret"
 printf 'secret = %s\npoll_interval = 5\n' "$secret" >"$work/server.conf"
 start_game_server 127.0.0.1:0
 check server-start $? "$(cat "$work/server-out" "$work/server-err")"
-for name in ann bob; do
+for name in ann bob carl; do
     mkdir -p "$work/$name"
     server_settings "$work/$name/settings.conf"
     printf 'pns_host_root = http://127.0.0.1:%s/\n' "$port" >>"$work/$name/settings.conf"
@@ -55,7 +66,9 @@ folders() { # name: the player's own home and user folders
         XDG_CACHE_HOME="$work/$1/cache"
 }
 
-# The accounts, each made on the account screen of a fresh profile.
+# Ann's and Bob's accounts, each made on the account screen of a fresh
+# profile (headless: the account screen is worked in a window by Carl,
+# below); Bob's address registered as his profile does.
 for name in ann bob; do
     register_replay "$name" >"$work/$name-registers.replay"
     env $(folders "$name") "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 \
@@ -63,80 +76,152 @@ for name in ann bob; do
         --input-replay "$work/$name-registers.replay" >"$work/$name-registers.out" 2>&1 </dev/null
     ran_well "$name-registers" 700 $?
 done
-seed_server "account:ann:$work/ann/data/vexil/HardwareID" "account:bob:$work/bob/data/vexil/HardwareID" fresh:ann:bob
+seed_server "account:ann:$work/ann/data/vexil/HardwareID" "account:bob:$work/bob/data/vexil/HardwareID" \
+    address:bob:bob@example.org fresh:ann:bob
 
-# The game on the server: whose turn, the move counter, the last move's
-# message.
-game() {
-    python3 - "$work/games.db" <<'PY'
-import sqlite3, sys
-db = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True)
-rows = db.execute("SELECT p.name, g.counter, g.game_text FROM games g JOIN players p ON p.id = g.turn").fetchall()
-print(" ".join("turn=%s counter=%d text=%s" % row for row in rows))
-PY
-}
-served() { # check-name expected: the server holds that game, within 20 s
-    local i now
-    for ((i = 0; i < 200; ++i)); do
-        now="$(game)"
-        [ "$now" = "$2" ] && break
+# Bob's and Carl's displays: a virtual X server each, its number chosen by
+# itself.
+ann_display="$DISPLAY"
+for name in bob carl; do
+    Xvfb -displayfd 3 -screen 0 800x1000x24 -nolisten tcp 3>"$work/$name-display" >"$work/$name-xvfb" 2>&1 &
+    xvfb_pids+=" $!"
+    for ((i = 0; i < 100; ++i)); do
+        grep -q '^[0-9]' "$work/$name-display" 2>/dev/null && break
         sleep 0.1
     done
-    test "$now" = "$2"
+    printf -v "${name}_display" ':%s' "$(tr -dc 0-9 <"$work/$name-display")"
+    [ "$(eval echo "\$${name}_display")" != ":" ]
+    check "$name-display" $? "no display for $name: $(cat "$work/$name-xvfb")"
+done
+
+# The server's database, read only: sql QUERY prints its rows, one a line,
+# the columns split by spaces.
+sql() {
+    python3 - "$work/games.db" "$1" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True)
+for row in db.execute(sys.argv[2]):
+    print(" ".join(str(value) for value in row))
+PY
+}
+# The games on the server: whose turn, the move counter, who ended it, the
+# last move's message.
+games() {
+    sql "SELECT 'game' || g.id, COALESCE(p.name, '-'), g.counter, g.end_player, g.game_text FROM games g
+         LEFT JOIN players p ON p.id = g.turn ORDER BY g.id" |
+        while read -r id turn counter ended text; do
+            printf '%s:turn=%s,counter=%s,end=%s,text=%s ' "$id" "$turn" "$counter" "$ended" "$text"
+        done
+}
+# served CHECK QUERY EXPECTED: the query's answer is EXPECTED within 20 s
+# (the request of the step before may still be on its way).
+served() {
+    local deadline=$((SECONDS + 20)) now
+    until now="$(sql "$2")"; [ "$now" = "$3" ] || [ "$SECONDS" -ge "$deadline" ]; do
+        pause 0.25
+    done
+    test "$now" = "$3"
+    check "$1" $? "the server holds: $now (games: $(games))"
+}
+# game_served CHECK EXPECTED: the games on the server are EXPECTED within
+# 20 s.
+game_served() {
+    local deadline=$((SECONDS + 20)) now
+    until now="$(games)"; [ "$now" = "$2 " ] || [ "$SECONDS" -ge "$deadline" ]; do
+        pause 0.25
+    done
+    test "$now" = "$2 "
     check "$1" $? "the server holds: $now"
 }
-
-# Bob's display: a second virtual X server, its number chosen by itself.
-Xvfb -displayfd 3 -screen 0 800x1000x24 -nolisten tcp 3>"$work/bob-display" >"$work/bob-xvfb" 2>&1 &
-bob_xvfb=$!
-for ((i = 0; i < 100; ++i)); do
-    grep -q '^[0-9]' "$work/bob-display" 2>/dev/null && break
-    sleep 0.1
-done
-ann_display="$DISPLAY"
-bob_display=":$(tr -dc 0-9 <"$work/bob-display")"
-[ "$bob_display" != ":" ]
-check bob-display $? "no second display: $(cat "$work/bob-xvfb")"
 
 # as NAME: the steps that follow work NAME's window (its display, its
 # program, its pictures and output in $work/NAME).
 as() {
     view="$work/$1"
-    if [ "$1" = ann ]; then
-        export DISPLAY="$ann_display"
-        player="$ann_pid" window="${ann_window:-}"
-    else
-        export DISPLAY="$bob_display"
-        player="$bob_pid" window="${bob_window:-}"
-    fi
+    export DISPLAY
+    eval 'DISPLAY="$'"$1"'_display" player="$'"$1"'_pid" window="${'"$1"'_window:-}"'
 }
-# open NAME: NAME's program in a window on its display, at its main menu.
+# open NAME: NAME's program in a window on its display, with NAME's own
+# folders; only the frames it pictures are drawn.
 open() {
     as "$1"
     local player_env
     read -r -a player_env <<<"$(folders "$1")"
-    start_window_player "$data" 15000 --settings "$work/$1/settings.conf"
+    start_window_player "$data" 30000 --settings "$work/$1/settings.conf" --draw-screenshots-only
     printf -v "$1_pid" '%s' "$player"
-    wait_until 120 "^Screenshot of frame 30 written"
-    check "$1-started" $? "$(tail -20 "$view/window")"
+    at 30 120
     find_player_window
     printf -v "$1_window" '%s' "$window"
-    at 180
+}
+# hold NAME / go_on NAME: the program of the player who waits for the
+# other stands still meanwhile (a stopped process), and goes on where it
+# stood.
+hold() { kill -STOP "$(eval echo "\$$1_pid")"; }
+go_on() {
+    kill -CONT "$(eval echo "\$$1_pid")"
+    as "$1"
 }
 
 # What the pictures show: the heads-up display of play (the layer
 # counter's panel and the pause button); the online games screen with a
 # game whose move is the player's (its card's green play button), or the
 # other's (its yellow nudge button); an alert's button at the middle of
-# the screen; the message panel's heart; the opponent's heart in its
-# bubble at the foot of the screen.
+# the screen, or a question's two; the message panel's heart; the
+# opponent's heart in its bubble at the foot of the screen; a card's blue
+# add-rival button, its red resign button in edit mode, a finished card's
+# green rematch button; the on-screen keyboard (its Done and a key); the
+# account screen's two fields and OK; the empty online games screen (the
+# hint to start a game, the new-game button); the new-game panel's
+# options; its address page (the field and Send). Buttons pop in (a squash
+# and stretch of about a third of a second) and take no tap until they
+# rest: the pictures that a click follows show them at rest (a rim where
+# it rests: the card's button's top, the resign button's foot, the random
+# option's ends and top).
 in_play() { has_pixels "$1" "40,20=195,141,85" "300,20=202,141,81"; }
-my_move() { has_pixels "$1" "255,268=153,209,130" "275,285=112,190,80"; }
-their_move() { has_pixels "$1" "255,268=232,200,128" "275,285=223,177,75"; }
+my_move() { has_pixels "$1" "255,268=153,209,130" "275,285=112,190,80" "265,258=128,134,105"; }
+their_move() { has_pixels "$1" "255,268=232,200,128" "275,285=223,177,75" "265,258=144,131,102"; }
 alert_shown() { has_pixels "$1" "160,272=210,141,77"; }
+question_shown() { has_pixels "$1" "80,273=210,141,77" "240,273=210,141,77"; }
 message_panel() { has_pixels "$1" "222,163=225,42,58"; }
 heart_shown() { has_pixels "$1" "150,410=225,42,58" "148,405=225,42,58"; }
 no_heart() { ! heart_shown "$1"; }
+rival_button() { has_pixels "$1" "60,300=83,135,188"; }
+no_rival_button() { ! rival_button "$1"; }
+resign_shown() { has_pixels "$1" "44,272=210,96,96" "64,272=210,96,96" "54,290=108,36,36"; }
+finished_card() { has_pixels "$1" "252,290=112,190,80" "280,290=112,190,80" "266,273=128,134,105"; }
+keyboard_up() { has_pixels "$1" "280,240=51,107,199" "16,291=252,252,252"; }
+account_screen() { has_pixels "$1" "157,208=255,251,238" "157,276=255,251,238" "160,331=110,184,83"; }
+empty_list() { has_pixels "$1" "75,105=230,220,201" "250,105=231,221,201" "270,40=111,189,79"; }
+new_game_panel() {
+    has_pixels "$1" "60,160=210,142,83" "60,400=210,142,83" "44,280=210,142,83" "276,280=92,58,30" \
+        "160,253=128,99,62"
+}
+address_page() { has_pixels "$1" "60,206=255,255,255" "60,267=210,142,83"; }
+# answer_alerts: the notices that stand over the online games screen
+# answered until none has come for ten seconds (two of the client's polls)
+# or, with none at all, the screen stands clear (its new-game button
+# bright): news of moves and games (OK) and a game's end with its
+# offer to play again (No: the rematch is there already).
+play_again() { has_pixels "$1" "60,302=210,141,77" "260,302=210,141,77"; }
+notice_shown() { alert_shown "$1" || play_again "$1"; }
+list_clear() { has_pixels "$1" "270,40=111,189,79"; }
+answer_alerts() {
+    local try
+    for try in 1 2 3 4 5 6; do
+        await_shot $(($(newest_shot) + 30)) 30 notice_shown
+        if [ -z "$shown" ]; then
+            await_shot $(($(newest_shot) + 30)) 5 list_clear && return 0
+            continue
+        fi
+        if play_again "$view/$shown.png" >/dev/null 2>&1; then
+            click 80 302
+        else
+            click 160 272
+        fi
+        after 30
+        await_shot $(($(newest_shot) + 30)) 10 notice_shown || return 0
+    done
+}
 # The game's card with the player's move, an alert (the news of the
 # opponent's move) answered first where one stands over it.
 move_or_alert() { my_move "$1" || alert_shown "$1"; }
@@ -156,28 +241,53 @@ play_from_card() { # name
     await_shot $(($(newest_shot) + 30)) 30 in_play
     check "$1-hud" $? "no heads-up display: $(cat "$work/last-test")"
 }
+# step CHECK SECONDS TEST: the first picture after the newest one for which
+# TEST passes, within SECONDS; counted as the check CHECK.
+step() {
+    await_shot $(($(newest_shot) + 30)) "$2" "$3"
+    check "$1" $? "$(cat "$work/last-test")"
+}
 # send_heart NAME: the message panel's heart, then the online games screen
 # with the game's move the other's.
 send_heart() {
     await_shot "$frame" 60 message_panel
     check "$1-message-panel" $? "no message panel: $(cat "$work/last-test")"
     click 222 163
-    await_shot $(($(newest_shot) + 30)) 60 their_move
-    check "$1-back-on-list" $? "not back on the online games screen: $(cat "$work/last-test")"
+    step "$1-back-on-list" 60 their_move
+}
+# drag X0 Y0 X1 Y1: the mouse's left button pressed at X0,Y0, moved there in
+# six steps and released: a finger's drag.
+drag() {
+    local i
+    xdotool mousemove --window "$window" -- "$1" "$2" mousedown 1
+    for i in 1 2 3 4 5 6; do
+        xdotool mousemove --window "$window" -- $(($1 + ($3 - $1) * i / 6)) $(($2 + ($4 - $2) * i / 6))
+    done
+    xdotool mouseup 1
+}
+# keys TEXT: TEXT typed on the physical keyboard into the focused window.
+keys() {
+    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+    xdotool type --delay 60 "$1"
 }
 
-# Ann's first game: Online, the card's play, her turn, the heart.
+# Ann's first game: Online, the card's play, her turn (a side block of
+# layer 11 selected, pushed out, dropped on top), the heart.
 open ann
+at 180
 click 131 173
 play_from_card ann-first
 after 420
 taps 105,262:60 206,257:120 161,62:60
 send_heart ann-first
-served ann-first-turn-sent "turn=bob counter=1 text=<pic>2"
+game_served ann-first-turn-sent "game1:turn=bob,counter=1,end=0,text=<pic>2"
+hold ann
 
-# Bob's answer, in his window: Ann's heart over her move replayed, then
-# the other side block of layer 11 pushed out and dropped on top.
+# Bob's answer, in his window: Online, Play, Ann's heart over her move
+# replayed, then the other side block of layer 11 pushed out and dropped
+# on top, and the heart.
 open bob
+at 180
 click 131 173
 play_from_card bob
 await_shot "$shown" 30 heart_shown
@@ -186,23 +296,137 @@ await_shot "$shown" 30 no_heart
 after 300
 taps 130,322:60 206,257:120 160,62:60
 send_heart bob
-served bob-turn-sent "turn=ann counter=2 text=<pic>2"
+game_served bob-turn-sent "game1:turn=ann,counter=2,end=0,text=<pic>2"
+hold bob
 
 # Ann's second game in the same program: told of Bob's move on the online
 # games screen, she opens it from the card; his heart shows over his move
 # replayed; her turn (a side block of layer 3, its next end along the
-# layer, pushed, dropped on top) and the heart.
-as ann
+# layer, pushed, dropped on top), and a text written after the message
+# panel's write button, on the physical keys.
+go_on ann
 play_from_card ann-second
 await_shot "$shown" 30 heart_shown
 check ann-sees-bobs-heart $? "no heart from Bob: $(cat "$work/last-test")"
 await_shot "$shown" 30 no_heart
 after 300
 taps 100,458:60 233,250:60 207,257:120 161,62:60
-send_heart ann-second
-served ann-second-turn-sent "turn=bob counter=3 text=<pic>2"
+await_shot "$frame" 60 message_panel
+check ann-second-message-panel $? "no message panel: $(cat "$work/last-test")"
+click 260 340
+step ann-message-keyboard 30 keyboard_up
+keys "Well played"
+click 280 240
+step ann-second-back-on-list 60 their_move
+game_served ann-second-turn-sent "game1:turn=bob,counter=3,end=0,text=<txt>Well+played"
 
-for name in ann bob; do
+# On the card of the game that waits for Bob: Nudge, yes (a push for Bob
+# on the server); Add rival (its note, OK; the button goes).
+click 265 276
+step ann-nudge-question 30 question_shown
+click 230 274
+served ann-nudged "SELECT COUNT(*) FROM pushes u JOIN players p ON p.id = u.player
+                   WHERE p.name = 'bob' AND u.custom LIKE '%udge%'" 1
+click 60 300
+step ann-rival-note 30 alert_shown
+click 160 272
+step ann-rival-added 30 no_rival_button
+
+# Edit, the card's resign button, yes: the server ends the game; its card
+# comes under the finished games, whose rematch button starts a new game
+# against Bob: its heads-up display, her turn (a side block of layer 11
+# selected, pushed out, dropped on top), the heart.
+click 284 216
+step ann-edit 30 resign_shown
+click 52 274
+step ann-resign-question 30 question_shown
+click 230 274
+step ann-finished-card 60 finished_card
+served ann-resigned "SELECT end_player != 0 FROM games WHERE id = 1" 1
+click 266 290
+step ann-rematch-hud 60 in_play
+after 420
+taps 105,262:60 206,257:120 161,62:60
+send_heart ann-rematch
+served ann-rematch-sent "SELECT p.name, g.counter FROM games g JOIN players p ON p.id = g.turn WHERE g.id = 2" "bob 1"
+hold ann
+
+# A random opponent: Bob searches first and waits in the server's queue;
+# his list, three sections long now (the rematch, his search, the finished
+# game), scrolled by a drag.
+go_on bob
+answer_alerts
+click 265 40
+step bob-new-game-panel 30 new_game_panel
+click 160 280
+served bob-waits "SELECT p.name FROM random_queue q JOIN players p ON p.id = q.player" bob
+after 30
+before="$view/$frame.png"
+drag 160 420 160 140
+after 60
+"$frame_check" differ "$before" "$view/$frame.png" "0,100,320,300>10" >"$work/last-test" 2>&1
+check bob-list-scrolled $? "$(cat "$work/last-test")"
+hold bob
+# Ann, searching next, is given Bob ("Your opponent: bob", OK): their game
+# is made on the server, and its card's play button loads it at once.
+go_on ann
+click 265 40
+step ann-new-game-panel 30 new_game_panel
+click 160 280
+served ann-meets-bob "SELECT p1.name || '-' || p2.name FROM games g JOIN players p1 ON p1.id = g.player1
+                      JOIN players p2 ON p2.id = g.player2 WHERE g.id = 3" ann-bob
+step ann-random-found 60 alert_shown
+click 160 272
+after 30
+play_from_card ann-random
+hold ann
+
+# Carl, new, in a window of his own: the welcome notice's OK, Online, the
+# social network's offer declined; on the account screen his name typed on
+# the on-screen keyboard's keys (c, a, r, l) and his address on the
+# physical keys, each closed by the keyboard's Done; confirm. His online
+# games screen comes, empty, and the server has his account and his
+# address's digest. Then New game, the panel's e-mail search for Bob's
+# address typed: the server finds Bob and a game against him loads.
+open carl
+at 60
+await_shot 60 60 alert_shown
+check carl-welcome $? "no welcome notice: $(cat "$work/last-test")"
+click 160 272
+after 30
+click 131 173
+step carl-social-offer 60 question_shown
+click 80 273
+step carl-account-screen 60 account_screen
+click 157 208
+step carl-name-keyboard 30 keyboard_up
+taps 128,399:10 32,345:10 112,291:10 288,345:10
+click 280 240
+after 30
+click 157 276
+step carl-address-keyboard 30 keyboard_up
+keys carl@example.org
+click 280 240
+after 30
+click 160 331
+step carl-online-list 60 empty_list
+served carl-account "SELECT p.name || ' ' || a.digest FROM players p JOIN addresses a ON a.player = p.id
+                     WHERE p.name = 'carl'" "carl $(printf %s carl@example.org | sha1sum | cut -d' ' -f1)"
+click 265 40
+step carl-new-game-panel 30 new_game_panel
+click 160 400
+step carl-address-page 30 address_page
+click 160 206
+step carl-address-page-keyboard 30 keyboard_up
+keys bob@example.org
+click 280 240
+after 30
+click 160 267
+step carl-game-hud 60 in_play
+grep -q "^Online play: a new game against bob " "$view/window"
+check carl-plays-bob $? "$(grep "^Online play" "$view/window")"
+
+for name in ann bob carl; do
     ! grep -q Exception "$work/$name/window"
     check "$name-no-exception" $? "$(grep -m3 -A3 Exception "$work/$name/window")"
 done

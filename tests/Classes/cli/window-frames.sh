@@ -7,6 +7,41 @@
 
 view="$work"
 
+# The waits below look often and cheaply: a pause is a read that times out
+# on a pipe nobody writes (no process started for it), and the player's
+# output is read on from where the last look stopped, through a descriptor
+# kept open for each view, so that a look costs no process either.
+exec {pause_fd}<> <(:)
+pause() { read -r -t "$1" -u "$pause_fd" _ || :; }
+declare -A output_fd=() output_rest=() newest_written=()
+# look: reads what the player of $view has written since the last look;
+# the frame of its newest picture in ${newest_written[$view]}.
+look() {
+    local fd="${output_fd[$view]:-}" line more
+    if [ -z "$fd" ]; then
+        exec {fd}<"$view/window" || return 1
+        output_fd[$view]=$fd
+    fi
+    # A line the player was still writing at the last look is finished now.
+    line="${output_rest[$view]:-}"
+    while IFS= read -r -u "$fd" more; do
+        line+="$more"
+        case "$line" in
+        "Screenshot of frame "*" written"*)
+            line="${line#Screenshot of frame }"
+            newest_written[$view]="${line%% *}"
+            ;;
+        esac
+        line=""
+    done
+    output_rest[$view]="$line$more"
+}
+# written FRAME: whether the picture of that frame has been written.
+written() {
+    look
+    [ "${newest_written[$view]:-0}" -ge "$1" ]
+}
+
 # With lockstep set (before the player starts), the player also stops
 # itself (SIGSTOP) at every picture, and the steps below continue it up to
 # the picture they wait for; it draws only its pictures. A click then
@@ -20,8 +55,6 @@ view="$work"
 lockstep=""
 stood=0
 moving=1
-mkfifo "$work/tick"
-exec {tick}<>"$work/tick"
 
 # step_player SECONDS: in lockstep, the player continued to its next
 # picture; false when it ended or did not stop there in time.
@@ -37,7 +70,7 @@ step_player() {
         [ -n "$state" ] && [ "$state" != Z ] || return 1
         [ "$state" = T ] && break
         [ "$SECONDS" -lt "$deadline" ] || return 1
-        read -rt 0.01 -u "$tick"
+        pause 0.01
     done
     stood=$((stood + 30))
     moving=""
@@ -54,10 +87,10 @@ until_shot() {
         done
         return 0
     fi
-    until grep -q "^Screenshot of frame $1 written" "$view/window"; do
+    until written "$1"; do
         kill -0 "$player" 2>/dev/null || return 1
         [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
+        pause 0.1
     done
 }
 
@@ -75,6 +108,11 @@ start_window_player() {
     # run back to back.
     [ -z "$lockstep" ] || shots+=(--draw-screenshots-only --unpaced)
     : >"$view/window"
+    local old_fd="${output_fd[$view]:-}"
+    if [ -n "$old_fd" ]; then
+        exec {old_fd}<&-
+        unset "output_fd[$view]" "output_rest[$view]" "newest_written[$view]"
+    fi
     stood=0
     moving=1
     env ${player_env[@]+"${player_env[@]}"} "$vexil" --data "$1" --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 100000 "${shots[@]}" "${@:3}" \
@@ -92,10 +130,10 @@ start_window_tour() {
     find_player_window
 }
 
-# at FRAME: until the picture of that frame (a multiple of 30) is written.
-# Counted as one check.
+# at FRAME [SECONDS]: until the picture of that frame (a multiple of 30) is
+# written, within SECONDS (90 by default). Counted as one check.
 at() {
-    if until_shot "$1" 90; then
+    if until_shot "$1" "${2:-90}"; then
         check "frame-$1" 0 ""
     else
         check "frame-$1" 1 "the player did not reach frame $1: $(tail -5 "$view/window")"
@@ -123,7 +161,7 @@ await_shot() {
         done
     fi
     for ((i = 0; i < seconds * 10; ++i)); do
-        if grep -q "^Screenshot of frame $f written" "$view/window"; then
+        if written "$f"; then
             if "$test" "$view/$f.png" "$@" >"$work/last-test" 2>&1; then
                 shown="$f"
                 return 0
@@ -132,12 +170,14 @@ await_shot() {
             continue
         fi
         kill -0 "$player" 2>/dev/null || return 1
-        sleep 0.1
+        pause 0.1
     done
     return 1
 }
 
-# The frame of the newest picture written (0 before the first).
+# The frame of the newest picture written (0 before the first), read from
+# the whole output (a look through the kept descriptor, in the subshell of
+# a command substitution, would take lines from the waits' reading).
 newest_shot() {
     if [ -n "$lockstep" ]; then
         echo "$stood"

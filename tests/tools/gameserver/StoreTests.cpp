@@ -318,6 +318,40 @@ TEST_P(StoreTest, RandomSearchersMeetInTheOrderTheyCameAndWaitOnlySoLong)
     EXPECT_EQ(dan, late->id);
 }
 
+// Searchers who ask at the same moment on many connections: each either
+// meets one already waiting or waits, so that after every round at most one
+// player is left waiting; two who both found the queue empty and both
+// joined it would never meet.
+TEST_P(StoreTest, RandomSearchersAskingAtOnceMeetEachOther)
+{
+    constexpr int kRounds = 8, kSearchers = 8;
+    int searched = 0;
+    std::atomic<int> met{0};
+    for (int round = 0; round < kRounds; ++round)
+    {
+        std::vector<int64_t> players;
+        for (int i = 0; i < kSearchers; ++i)
+            players.push_back(NewPlayer("r" + std::to_string(round) + "s" + std::to_string(i)));
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int64_t player : players)
+            threads.emplace_back(
+                [&, player]
+                {
+                    // All start together, so that their requests overlap.
+                    ++ready;
+                    while (ready.load() < kSearchers)
+                        std::this_thread::yield();
+                    if (store->MatchRandom(player, 1000 + round, 600))
+                        ++met;
+                });
+        for (std::thread& thread : threads)
+            thread.join();
+        searched += kSearchers;
+        ASSERT_LE(searched - 2 * met.load(), 1) << "players left waiting, after round " << round;
+    }
+}
+
 TEST_P(StoreTest, SessionsAreFoundByTheirDigestUntilTheyExpire)
 {
     const int64_t ann = NewPlayer("ann", "device-a");
