@@ -14,9 +14,11 @@
 # folder of the script's own: the first run fills it ("first"), the second
 # finds it filled ("second"). The player writes its frame list
 # (--frame-times); the table has the medians over the rounds of the first
-# frame's work, the tenth's, their ratio and the tenth's draw calls, then
-# the start-up: how long after the process started the menu's first frame
-# was drawn.
+# frame's work, the tenth's, their ratio and the tenth's draw calls, the
+# same three figures in the main thread's processor time (the first frame
+# there being the one with the most of it, picked the same way), which
+# other processes on the core do not swell, then the start-up: how long
+# after the process started the menu's first frame was drawn.
 #
 # SHOTS=DIR keeps a picture of each screen's last frame there, to see that
 # the taps reached it.
@@ -64,18 +66,26 @@ run() {
     }
 }
 
-# figures OPEN: "first tenth ratio draws" of the frame list, the first frame
-# being the slowest from OPEN on (OPEN 0: the first frame with draw calls
-# whose next frame draws too).
+# figures OPEN: "first tenth ratio draws first-cpu tenth-cpu cpu-ratio" of
+# the frame list, the first frame being the slowest from OPEN on (OPEN 0:
+# the first frame with draw calls whose next frame draws too), by the
+# clock for the first three figures and by processor time for the last
+# three.
 figures() {
-    awk -v open="$1" '{ ms[$1] = $2; draws[$1] = $3; last = $1 }
+    awk -v open="$1" '{ ms[$1] = $2; draws[$1] = $3; cpu[$1] = ($4 == "" ? 0 : $4); last = $1 }
         END {
-            first = 0
-            if (open == 0) { for (f = 1; f <= last; ++f) if (draws[f] > 0 && (f == last || draws[f + 1] > 0)) { first = f; break } }
-            else for (f = open; f <= open + 60 && f <= last; ++f) if (!first || ms[f] > ms[first]) first = f
-            if (!first || first + 9 > last) exit 1
-            t = ms[first + 9]
-            printf "%.2f %.2f %.1f %d\n", ms[first], t, (t > 0 ? ms[first] / t : 0), draws[first + 9]
+            first = 0; busiest = 0
+            if (open == 0) {
+                for (f = 1; f <= last; ++f) if (draws[f] > 0 && (f == last || draws[f + 1] > 0)) { first = f; break }
+                busiest = first
+            } else for (f = open; f <= open + 60 && f <= last; ++f) {
+                if (!first || ms[f] > ms[first]) first = f
+                if (!busiest || cpu[f] > cpu[busiest]) busiest = f
+            }
+            if (!first || first + 9 > last || busiest + 9 > last) exit 1
+            t = ms[first + 9]; c = cpu[busiest + 9]
+            printf "%.2f %.2f %.1f %d %.2f %.2f %.1f\n", ms[first], t, (t > 0 ? ms[first] / t : 0), draws[first + 9],
+                cpu[busiest], c, (c > 0 ? cpu[busiest] / c : 0)
         }' "$out/frames"
 }
 
@@ -101,14 +111,17 @@ for ((round = 0; round < rounds; ++round)); do
     done
 done
 
-printf '%-13s %-7s %10s %10s %8s %6s\n' screen run "first ms" "tenth ms" ratio draws
+printf '%-13s %-7s %10s %10s %8s %6s %9s %9s %9s\n' screen run "first ms" "tenth ms" ratio draws "first cpu" \
+    "tenth cpu" "cpu ratio"
 for entry in "${screen_taps[@]}"; do
     IFS='|' read -r name _ <<<"$entry"
     [[ " $wanted " == *" $name "* ]] || continue
     for way in first second; do
         f="$out/$name-$way"
-        printf '%-13s %-7s %10s %10s %8s %6s\n' "$name" "$way" "$(cut -d' ' -f1 "$f" | median %.2f)" \
-            "$(cut -d' ' -f2 "$f" | median %.2f)" "$(cut -d' ' -f3 "$f" | median %.2f)" "$(cut -d' ' -f4 "$f" | median %.2f)"
+        printf '%-13s %-7s' "$name" "$way"
+        for column in 1 2 3 4; do printf ' %*s' $((column < 3 ? 10 : column == 3 ? 8 : 6)) "$(cut -d' ' -f$column "$f" | median %.2f)"; done
+        for column in 5 6 7; do printf ' %9s' "$(cut -d' ' -f$column "$f" | median %.2f)"; done
+        echo
     done
 done
 for way in first second; do

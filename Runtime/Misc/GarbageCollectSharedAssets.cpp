@@ -24,6 +24,10 @@ namespace Mirel
 namespace
 {
 
+// Frames until the heap freed by the last collection goes back to the
+// system; below zero: nothing is due.
+int gFramesUntilHeapReturn = -1;
+
 enum
 {
     kSeenMark = 1 << 0,
@@ -300,15 +304,31 @@ void GarbageCollectSharedAssets()
             GetPersistentManager().ReloadFromDisk(object);
     if (PersistentManager* persistent = GetPersistentManagerPtr())
         persistent->UnloadUnusedStreams();
+    // What the unloaded assets held goes back to the system a while later
+    // (ReturnFreedHeapWhenDue), not in this frame: a collection runs where a
+    // level loads, which is the first frame of the screen it brings, and
+    // the trim (one madvise call a free run of pages) and the faults of the
+    // pages the new level takes back made about a fifth of that frame.
+    gFramesUntilHeapReturn = kHeapReturnDelayFrames;
+}
+
+void ReturnFreedHeapWhenDue()
+{
+    if (gFramesUntilHeapReturn < 0 || gFramesUntilHeapReturn-- > 0)
+        return;
 #if defined(__GLIBC__)
-    // What the unloaded assets held, and what the driver freed after
-    // compiling the last screen's programs and uploading its pictures, goes
-    // back to the system here, at a level load or a screen change, where a
-    // collection already costs a frame: the raised heap limits set at
-    // start-up keep the per-frame scratch memory resident between frames,
-    // so a trim on a frame clock would make the next frame fault it back.
+    // Once the level has run a while, what it did not take again of the
+    // freed heap (the old level's assets, what the driver freed after
+    // compiling the last screen's programs and uploading its pictures) is
+    // returned; the raised heap limits set at start-up keep the per-frame
+    // scratch memory resident between frames, so only this trim returns it.
     malloc_trim(0);
 #endif
+}
+
+bool IsFreedHeapReturnDue()
+{
+    return gFramesUntilHeapReturn >= 0;
 }
 
 } // namespace Mirel

@@ -9,6 +9,17 @@ class GameObject;
 // managers, objects flagged to be kept, asset bundles and what scripts
 // hold), then closes files nothing loaded belongs to any more.
 void GarbageCollectSharedAssets();
+// Frames a level runs after a collection before the heap it freed goes back
+// to the system: long enough that the new screen's first frames and its
+// pop-in are drawn, and the memory the level takes again is taken from
+// what was freed instead of faulted back.
+const int kHeapReturnDelayFrames = 90;
+// Called once at the end of every frame: returns the heap freed by the
+// last collection once kHeapReturnDelayFrames frames have passed since it
+// (a collection in between starts the count again).
+void ReturnFreedHeapWhenDue();
+// Whether a collection's freed heap is still to be returned.
+bool IsFreedHeapReturnDue();
 // Deletes the game object and its loaded components (map lock held inside).
 void DeleteGameObjectAndLoadedComponents(GameObject& gameObject);
 

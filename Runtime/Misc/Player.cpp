@@ -10,6 +10,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Misc/PlayerGfxDevice.h"
 #include "Runtime/Misc/PlayerHooks.h"
@@ -465,6 +466,7 @@ void PlayerLoopStep()
     if (gPlayerRuntimeState->pauseState != kPlayerStateRunning)
         return;
     PlayerLoop(true);
+    ReturnFreedHeapWhenDue();
     const PlayerEngineHooks engine = GetPlayerEngineHooks();
     const PlayerLibraryHooks& library = GetPlayerLibraryHooks();
     if (library.getQuitRequested())

@@ -74,6 +74,26 @@ TEST_F(GarbageCollectTest, FlaggedObjectsAndManagersAreNeverUnloaded)
     EXPECT_NE(std::string::npos, console.Text().find("Unloading 1 unused Assets"));
 }
 
+TEST_F(GarbageCollectTest, TheFreedHeapGoesBackOnlyOnceTheLevelHasRunAWhile)
+{
+    for (int frame = 0; frame <= kHeapReturnDelayFrames && IsFreedHeapReturnDue(); ++frame)
+        ReturnFreedHeapWhenDue();
+    ASSERT_FALSE(IsFreedHeapReturnDue());
+
+    GarbageCollectSharedAssets();
+    ASSERT_TRUE(IsFreedHeapReturnDue()) << "a collection leaves the return to a later frame";
+    for (int frame = 0; frame < kHeapReturnDelayFrames / 2; ++frame)
+        ReturnFreedHeapWhenDue();
+    GarbageCollectSharedAssets();
+    for (int frame = 0; frame < kHeapReturnDelayFrames; ++frame)
+        ReturnFreedHeapWhenDue();
+    EXPECT_TRUE(IsFreedHeapReturnDue()) << "a second collection starts the count again";
+    ReturnFreedHeapWhenDue();
+    EXPECT_FALSE(IsFreedHeapReturnDue()) << "returned once the delay has passed";
+    ReturnFreedHeapWhenDue();
+    EXPECT_FALSE(IsFreedHeapReturnDue());
+}
+
 TEST_F(GarbageCollectTest, AnUnreferencedGameObjectFromAFileGoesWithItsComponents)
 {
     GameObject* prefab = NewGameObject("Prefab");
