@@ -371,6 +371,27 @@ bool LineGlyphRows(Font& font, float& top, float& bottom)
     return true;
 }
 
+// Whether the material's only property is its main texture (with that
+// texture's placement vectors): what each held run sets for itself, so that
+// the material draws the same pixels at the flush as at once. A material
+// with anything else (a colour, a clip texture) may be changed by its owner
+// between two draws and is drawn at once.
+bool TakesOnlyItsTexture(Material& material)
+{
+    const ShaderLab::PropertySheet& sheet = material.GetProperties();
+    if (!sheet.GetFloats().empty() || !sheet.GetMatrices().empty())
+        return false;
+    const int mainTex = GetPropertyID("_MainTex");
+    const int placement[] = {GetPropertyID("_MainTex_ST"), GetPropertyID("_MainTex_TexelSize")};
+    for (const auto& texture : sheet.GetTextures())
+        if (texture.first != mainTex)
+            return false;
+    for (const auto& vector : sheet.GetVectors())
+        if (vector.first != placement[0] && vector.first != placement[1])
+            return false;
+    return true;
+}
+
 } // namespace
 
 LayerState<GUIState> gGUIState("GUI");
@@ -380,8 +401,10 @@ Material* GetHeldGUIDrawMaterial(const Rectf& covered, Material& material)
     if (!DrawsInGUIView())
         return nullptr;
     // The built-in GUI texture material clips nothing and takes nothing but
-    // the texture, which each held run sets for itself.
-    if (&material == GetGUITextureMaterial())
+    // the texture, which each held run sets for itself; so does a material
+    // of the caller's that takes nothing but its texture (an opaque
+    // picture's), which clips nothing either way.
+    if (&material == GetGUITextureMaterial() || TakesOnlyItsTexture(material))
         return &material;
     if (!InsideGUIClip(covered))
         return nullptr;

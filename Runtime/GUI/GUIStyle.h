@@ -54,8 +54,9 @@ bool GUIRectMayShow(const Rectf& rect);
 // GUI's identity view and world matrices, a draw with the GUI's blend
 // material wholly inside the clip goes out with that material's unclipped
 // twin (the clip texture would multiply by one), and one with the built-in
-// GUI texture material (which clips nothing) with that material. Null when
-// it is drawn at once.
+// GUI texture material (which clips nothing), or with a material whose only
+// property is its main texture, with that material. Null when it is drawn
+// at once.
 Material* GetHeldGUIDrawMaterial(const Rectf& covered, Material& material);
 // The matrix SetGUIClipRect gives the clip texture for a rectangle.
 Matrix4x4f CalculateGUIClipMatrix(const Rectf& rect);

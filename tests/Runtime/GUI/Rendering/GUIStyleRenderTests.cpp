@@ -11,6 +11,8 @@
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LayerState.h"
 #include "support/BuiltinResourcesForTest.h"
 #include "support/BuiltinShadersForTest.h"
@@ -360,6 +362,47 @@ TEST_F(GUIStyleRenderTest, APictureDrawnTexelForPixelShowsItsTexelsAndIsFiltered
     EXPECT_TRUE(between.r > 40 && between.g > 40) << "drawn twice as wide, a pixel between red and green mixes "
                                                      "them: the texture's own filter is back";
     EXPECT_EQ(stats.drawCalls, 2) << "the two unscaled draws in one run, the scaled one in another";
+}
+
+// A material of the caller's whose only property is its texture (an opaque
+// picture's) goes out in runs like the GUI's own: its draws are one draw.
+// One with a colour of its own is drawn at once, so that each draw keeps the
+// colour the material had when it was made.
+TEST_F(GUIStyleRenderTest, ACallersMaterialTakingOnlyItsTextureIsHeldAndOneWithAColourIsNot)
+{
+    const auto material = [this](const char* text)
+    {
+        Material* made = static_cast<Material*>(Object::Produce(Material::kClassID));
+        made->SetShader(MakeShader(text));
+        return made;
+    };
+    Material* opaque = material("Shader \"Test/Opaque\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} }\n"
+                                "  SubShader { Pass { Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }\n"
+                                "    BindChannels { Bind \"vertex\", vertex Bind \"texcoord\", texcoord }\n"
+                                "    SetTexture [_MainTex] { combine texture } } } }\n");
+    Material* coloured =
+        material("Shader \"Test/Coloured\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {}\n"
+                 "  _Color (\"Colour\", Color) = (1, 1, 1, 1) }\n"
+                 "  SubShader { Pass { Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }\n"
+                 "    BindChannels { Bind \"vertex\", vertex Bind \"texcoord\", texcoord }\n"
+                 "    SetTexture [_MainTex] { constantColor [_Color] combine texture * constant } } } }\n");
+    Texture2D* red = Solid(kRed);
+    Texture2D* white = Solid(kWhite);
+    const ColorRGBA32 tint(128, 128, 128, 128);
+    GfxDeviceStats& stats = GetGfxDevice().GetFrameStats();
+    stats.ResetFrame();
+    for (int tile = 0; tile < 4; ++tile)
+        DrawGUITexture(Rectf(10, 10 + 8 * tile, 8, 8), red, Rectf(0, 0, 1, 1), 0, 0, 0, 0, tint, opaque);
+    coloured->SetColor(GetPropertyID("_Color"), ColorRGBAf(0, 1, 0, 1));
+    DrawGUITexture(Rectf(40, 10, 8, 8), white, Rectf(0, 0, 1, 1), 0, 0, 0, 0, tint, coloured);
+    coloured->SetColor(GetPropertyID("_Color"), ColorRGBAf(0, 0, 1, 1));
+    DrawGUITexture(Rectf(60, 10, 8, 8), white, Rectf(0, 0, 1, 1), 0, 0, 0, 0, tint, coloured);
+
+    for (int tile = 0; tile < 4; ++tile)
+        EXPECT_TRUE(ColorNear(At(14, 14 + 8 * tile), kRed, 1)) << "tile " << tile;
+    EXPECT_TRUE(ColorNear(At(44, 14), kGreen, 1)) << "drawn while the material was green";
+    EXPECT_TRUE(ColorNear(At(64, 14), kBlue, 1)) << "drawn after it turned blue";
+    EXPECT_EQ(stats.drawCalls, 3) << "the four tiles in one run, each coloured draw on its own";
 }
 
 TEST_F(GUIStyleRenderTest, LinesOfTextAboveAndBelowTheClipAreNotLaidOut)
