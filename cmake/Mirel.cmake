@@ -103,6 +103,19 @@ function(mirel_unity_library target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MIREL_UNITY_LIBRARY_BATCH_SIZE})
 endfunction()
 
+# mirel_unity_benchmark(target)
+# With MIREL_UNITY_BENCHMARKS, a benchmark executable compiles its sources
+# (its folder's and the shared main) as one unity batch: Google Benchmark's
+# headers and the engine's are read once a program rather than once a file.
+# Each benchmark's subject and baseline keep their own functions; names
+# local to one file meet those of the files batched with it and must differ.
+function(mirel_unity_benchmark target)
+  if(NOT MIREL_UNITY_BENCHMARKS)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+endfunction()
+
 # mirel_unity_build(target)
 # With MIREL_UNITY_TESTS, a test executable compiles its sources in batches,
 # each batch one translation unit: the test framework's headers and the

@@ -17,9 +17,9 @@ namespace
 
 using namespace Mirel;
 
-const int kRate = 44100;
-const int kVoices = 32;
-const size_t kFrames = kRate / 4;
+const int kFilterRate = 44100;
+const int kFilterVoices = 32;
+const size_t kFrames = kFilterRate / 4;
 
 // 32 looping voices at different pitches; each in a group of its own with a
 // low-pass when filtered.
@@ -28,14 +28,14 @@ AudioSystem* StartVoices(bool filtered)
     AudioSystem* system = nullptr;
     AudioSystem::Create(&system);
     system->SetOutput(kAudioOutputNoSound);
-    if (system->Init(kVoices) != kAudioOK)
+    if (system->Init(kFilterVoices) != kAudioOK)
     {
         system->Release();
         return nullptr;
     }
-    for (int v = 0; v < kVoices; ++v)
+    for (int v = 0; v < kFilterVoices; ++v)
     {
-        const std::vector<uint8_t> wav = MakeSineWav(200.0 + 211.0 * v, kRate, kRate / 2, 0.05);
+        const std::vector<uint8_t> wav = MakeSineWav(200.0 + 211.0 * v, kFilterRate, kFilterRate / 2, 0.05);
         AudioSound* sound = nullptr;
         system->CreateSound(wav.data(), wav.size(), kAudioMode2D | kAudioModeLoopNormal, &sound);
         AudioChannel channel;

@@ -34,8 +34,8 @@ using namespace MirelTest;
 namespace
 {
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 320;
+constexpr int kTextsWidth = 480;
+constexpr int kTextsHeight = 320;
 constexpr int kTexts = 30;
 constexpr int kChanged = 5;
 constexpr int kLength = 40;
@@ -85,8 +85,8 @@ public:
             const Vector3f place = PlaceOf(t);
             for (TextVertex& v : vertices)
             {
-                v.position.x += std::floor(place.x * kWidth + 0.5f);
-                v.position.y += std::floor(place.y * kHeight + 0.5f);
+                v.position.x += std::floor(place.x * kTextsWidth + 0.5f);
+                v.position.y += std::floor(place.y * kTextsHeight + 0.5f);
             }
             indices.resize(size_t(indexCount));
             m_Vertices.push_back(vertices);
@@ -98,12 +98,12 @@ public:
 
     void Frame() const
     {
-        glViewport(0, 0, kWidth, kHeight);
+        glViewport(0, 0, kTextsWidth, kTextsHeight);
         glClearColor(0, 0, 0.5f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrthof(0, kWidth, 0, kHeight, -1, 100);
+        glOrthof(0, kTextsWidth, 0, kTextsHeight, -1, 100);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glDisable(GL_DEPTH_TEST);
@@ -137,7 +137,7 @@ private:
 void BM_GUITexts(benchmark::State& state)
 {
     HeadlessGLTarget target;
-    if (!target.Create(kWidth, kHeight))
+    if (!target.Create(kTextsWidth, kTextsHeight))
     {
         state.SkipWithError("no headless OpenGL ES context");
         return;
@@ -150,7 +150,7 @@ void BM_GUITexts(benchmark::State& state)
         RegisterClassesForTest<GUIElement, GUILayer, GUIText, Font, Texture2D>(200);
         ResetLayerStateForTests("rendering");
         Font* font = MakeDrawableTestFont();
-        Camera* camera = scene.NewCamera(Vector3f(0, 0, -5), Quaternionf::identity(), kWidth, kHeight);
+        Camera* camera = scene.NewCamera(Vector3f(0, 0, -5), Quaternionf::identity(), kTextsWidth, kTextsHeight);
         camera->SetClearFlags(2);
         camera->SetBackgroundColor(ColorRGBAf(0, 0, 0.5f, 1));
         AddComponent(camera->GetGameObject(), GUILayer::kClassID, nullptr, nullptr);

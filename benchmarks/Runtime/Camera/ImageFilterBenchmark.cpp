@@ -25,8 +25,8 @@ using namespace MirelTest;
 namespace
 {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 960;
+constexpr int kFilterWidth = 640;
+constexpr int kFilterHeight = 960;
 
 void CopyFilter(void*, RenderTexture* source, RenderTexture* destination)
 {
@@ -46,7 +46,7 @@ int SecondKey(void*)
 void BM_TwoFilterChain(benchmark::State& state)
 {
     HeadlessGLTarget target;
-    if (!target.Create(kWidth, kHeight))
+    if (!target.Create(kFilterWidth, kFilterHeight))
     {
         state.SkipWithError("no headless OpenGL ES context");
         return;
@@ -59,7 +59,7 @@ void BM_TwoFilterChain(benchmark::State& state)
         InstallTextureConversions();
         InitializeRenderBufferManager();
         EnsureBuiltinShadersForTest();
-        TowerRenderScene tower = BuildTowerRenderScene(scene, kWidth, kHeight);
+        TowerRenderScene tower = BuildTowerRenderScene(scene, kFilterWidth, kFilterHeight);
         ImageFilters& filters = tower.camera->GetImageFilters();
         const ImageFilter first{nullptr, &CopyFilter, &FirstKey};
         const ImageFilter second{nullptr, &CopyFilter, &SecondKey};

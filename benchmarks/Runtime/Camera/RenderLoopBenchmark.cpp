@@ -23,8 +23,8 @@ using namespace MirelTest;
 namespace
 {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 960;
+constexpr int kTowerWidth = 640;
+constexpr int kTowerHeight = 960;
 
 // The same tower drawn with plain GL calls: one buffer of the unit cube's
 // positions and normals, the camera's matrices, one directional light, the
@@ -64,7 +64,7 @@ public:
 
     void Frame() const
     {
-        glViewport(0, 0, kWidth, kHeight);
+        glViewport(0, 0, kTowerWidth, kTowerHeight);
         glClearColor(kTowerBackground.r, kTowerBackground.g, kTowerBackground.b, kTowerBackground.a);
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -125,7 +125,7 @@ private:
 void RunTowerBenchmark(benchmark::State& state, bool wholeFrame)
 {
     HeadlessGLTarget target;
-    if (!target.Create(kWidth, kHeight))
+    if (!target.Create(kTowerWidth, kTowerHeight))
     {
         state.SkipWithError("no headless OpenGL ES context");
         return;
@@ -138,7 +138,7 @@ void RunTowerBenchmark(benchmark::State& state, bool wholeFrame)
         BuildSettings* build = RenderLoopScene::Produce<BuildSettings>();
         build->enableDynamicBatching = state.range(0) != 0;
         SetManagerPtrInContext(kBuildSettingsSlot, build);
-        TowerRenderScene tower = BuildTowerRenderScene(scene, kWidth, kHeight);
+        TowerRenderScene tower = BuildTowerRenderScene(scene, kTowerWidth, kTowerHeight);
         Camera& camera = *tower.camera;
         scene.RenderFrame(); // culls, uploads the meshes and makes the scaled copies
         device->WaitForGPU();

@@ -11,34 +11,35 @@
 namespace
 {
 
-const size_t kVertices = 100000;
-const size_t kStride = 36; // position 12, normal 12, colour 4, uv0 8
+const size_t kRoutineVertices = 100000;
+const size_t kRoutineStride = 36; // position 12, normal 12, colour 4, uv0 8
 
-struct Scene
+struct RoutineScene
 {
-    std::vector<float> source = std::vector<float>(kVertices * kStride / 4, 0.5f);
-    std::vector<unsigned char> destination = std::vector<unsigned char>(kVertices * kStride);
+    std::vector<float> source = std::vector<float>(kRoutineVertices * kRoutineStride / 4, 0.5f);
+    std::vector<unsigned char> destination = std::vector<unsigned char>(kRoutineVertices * kRoutineStride);
     Mirel::Matrix4x4f matrix = Mirel::Matrix4x4f::identity;
     const unsigned char* base() const { return reinterpret_cast<const unsigned char*>(source.data()); }
 };
 
 void BM_TransformVerticesStrided(benchmark::State& state)
 {
-    Scene scene;
+    RoutineScene scene;
     scene.matrix.Scale(Mirel::Vector3f(2, 3, 4));
     const unsigned char* b = scene.base();
     MirelBench::BaselineRatio ratio;
     for (auto _ : state)
     {
         Mirel::TransformVerticesStrided(b, b + 12, b + 24, b + 28, nullptr, nullptr, scene.destination.data(),
-                                        scene.matrix, kVertices, kStride);
+                                        scene.matrix, kRoutineVertices, kRoutineStride);
         benchmark::ClobberMemory();
     }
     ratio.Report(state,
                  [&]
                  {
                      Mirel::TransformVerticesStridedGeneric(b, b + 12, b + 24, b + 28, nullptr, nullptr,
-                                                            scene.destination.data(), scene.matrix, kVertices, kStride);
+                                                            scene.destination.data(), scene.matrix, kRoutineVertices,
+                                                            kRoutineStride);
                      benchmark::ClobberMemory();
                  });
 }
@@ -46,19 +47,19 @@ BENCHMARK(BM_TransformVerticesStrided)->Unit(benchmark::kMicrosecond);
 
 void BM_TransformVerticesStridedBesideMemcpy(benchmark::State& state)
 {
-    Scene scene;
+    RoutineScene scene;
     const unsigned char* b = scene.base();
     MirelBench::BaselineRatio ratio;
     for (auto _ : state)
     {
         Mirel::TransformVerticesStrided(b, b + 12, b + 24, b + 28, nullptr, nullptr, scene.destination.data(),
-                                        scene.matrix, kVertices, kStride);
+                                        scene.matrix, kRoutineVertices, kRoutineStride);
         benchmark::ClobberMemory();
     }
     ratio.Report(state,
                  [&]
                  {
-                     std::memcpy(scene.destination.data(), b, kVertices * kStride);
+                     std::memcpy(scene.destination.data(), b, kRoutineVertices * kRoutineStride);
                      benchmark::ClobberMemory();
                  });
 }

@@ -16,18 +16,18 @@ using namespace Mirel;
 namespace
 {
 
-constexpr int kBlocks = 54;
+constexpr int kPackedBlocks = 54;
 
 struct Tower
 {
     Tower()
     {
-        for (int i = 0; i < kBlocks; ++i)
+        for (int i = 0; i < kPackedBlocks; ++i)
         {
             positions.push_back(Vector3f(float(i % 3) - 1.0f, 0.3f * float(i / 3), 0.0f));
             rotations.push_back(Quaternionf(0.0f, (i / 3) % 2 ? 0.7071f : 0.0f, 0.0f, (i / 3) % 2 ? 0.7071f : 1.0f));
         }
-        states.resize(kBlocks);
+        states.resize(kPackedBlocks);
     }
     // Three blocks move a little each update.
     void Step(int frame)
@@ -56,7 +56,7 @@ void BM_TowerPackedWithDeltaStatesBesideWrittenWhole(benchmark::State& state)
     {
         tower.Step(++frame);
         stream.Reset();
-        for (int i = 0; i < kBlocks; ++i)
+        for (int i = 0; i < kPackedBlocks; ++i)
         {
             next.clear();
             std::vector<uint8_t>& old = tower.states[i];
@@ -74,7 +74,7 @@ void BM_TowerPackedWithDeltaStatesBesideWrittenWhole(benchmark::State& state)
                  [&]
                  {
                      whole.Reset();
-                     for (int i = 0; i < kBlocks; ++i)
+                     for (int i = 0; i < kPackedBlocks; ++i)
                      {
                          StatePacker packer(whole, false);
                          packer.Serialize(tower.positions[i], 0.1f);

@@ -15,7 +15,7 @@ namespace Mirel
 namespace
 {
 
-constexpr int kObjects = 100000;
+constexpr int kTransferredObjects = 100000;
 
 std::vector<BenchmarkObject*>& Objects()
 {
@@ -23,7 +23,7 @@ std::vector<BenchmarkObject*>& Objects()
     if (objects.empty())
     {
         RegisterBenchmarkClasses();
-        for (int i = 0; i < kObjects; ++i)
+        for (int i = 0; i < kTransferredObjects; ++i)
             objects.push_back(static_cast<BenchmarkObject*>(Object::Produce(BenchmarkObject::kClassID)));
     }
     return objects;
