@@ -15,7 +15,8 @@
 # name tapped away before the turn, the first takes the middle block, the
 # second pushes the side block out and the tower falls: the winner's panel;
 # retry starts a new game (the first player's name again), whose pause panel's
-# quit leads to the main menu.
+# quit leads to the main menu. Then the scores, their board switched to the
+# other game's.
 # The player runs in lockstep with the steps (it stops at every picture and
 # the clicks land while it stands), so every run plays the same game. Each
 # step waits for the picture of a frame (one every 30 frames) and checks the
@@ -224,6 +225,23 @@ check two-players-paused $? "no pause panel: $(cat "$work/last-test")"
 click 160 258
 await_shot $(($(newest_shot) + 30)) 30 is_menu
 check two-players-quit $? "the main menu did not come back: $(cat "$work/last-test")"
+
+# The scores after the evening's games, on the board of the game played
+# last (the tower's): its emblem at the top right switches to the other
+# game's board, whose name the heading shows; back to the main menu.
+after 30
+click 90 388
+await_shot $(($(newest_shot) + 30)) 30 over_menu
+check scores-opened $? "no screen came over the menu: $(cat "$work/last-test")"
+after 90
+cp "$view/$frame.png" "$work/board-before.png"
+click 230 35
+after 60
+"$frame_check" differ "$work/board-before.png" "$view/$frame.png" "16,210,150,30>4" >"$work/board" 2>&1
+check scores-board-switched $? "the heading did not change: $(cat "$work/board")"
+click 28 455
+await_shot $(($(newest_shot) + 30)) 30 is_menu
+check scores-closed $? "the main menu did not come back: $(cat "$work/last-test")"
 
 ! grep -q Exception "$work/window"
 check no-exception $? "$(grep -m3 -A3 Exception "$work/window")"
