@@ -139,8 +139,10 @@ TEST_F(GuiElementPixels, APictureIsDrawnFromItsHalfSizeCopyOnlyAtExactlyHalfItsS
         EXPECT_EQ(c.fromCopy, ColorNear(corner, kBlue, 24))
             << c.size << " " << c.steps << ": " << int(corner.r) << " " << int(corner.g) << " " << int(corner.b);
         if (!c.fromCopy)
+        {
             EXPECT_TRUE(ColorNear(corner, kRed, 24) || ColorNear(At(20 + c.size - 1, 20 + c.size / 2), kGreen, 24))
                 << c.size << " " << c.steps << ": the picture itself";
+        }
     }
 }
 
