@@ -393,12 +393,34 @@ private:
         return *player;
     }
 
+    // CheckSignature, with the player that the request names by account
+    // looked up in the same step (AuthenticateAs judges it when the
+    // request's other fields have been checked).
+    RequestProof::SignedPlayer CheckSignatureAs(const FormBody& f, std::initializer_list<std::string> values,
+                                                int gamesLimit = 0)
+    {
+        RequestProof::SignedPlayer signedPlayer =
+            m_Proof.CheckSignedPlayer(f, values, RequestProof::NamedBy::Name, gamesLimit);
+        if (const int code = signedPlayer.code)
+            Refuse(code, code == kMalformed ? 400 : 200);
+        return signedPlayer;
+    }
+
     // A request that names its own player both by identifier and by
     // account, with the session of the player's sign-in (the account and
     // the session are one query).
     Player AuthenticateAs(const FormBody& f)
     {
-        const RequestProof::ProvenPlayer proven = m_Proof.ProvePlayer(f, RequestProof::NamedBy::Name);
+        return AuthenticateAs(f, m_Proof.ProvePlayer(f, RequestProof::NamedBy::Name));
+    }
+
+    Player AuthenticateAs(const FormBody& f, const RequestProof::SignedPlayer& signedPlayer)
+    {
+        return AuthenticateAs(f, signedPlayer.proven);
+    }
+
+    Player AuthenticateAs(const FormBody& f, const RequestProof::ProvenPlayer& proven)
+    {
         if (proven.code == kLoginRefused)
             // An id that is no number is a malformed request.
             ParseInteger(f.Get(WireFormat::FieldPlayerId));
@@ -497,14 +519,15 @@ private:
         CheckShape(f, {{WireFormat::FieldAccountName, WireFormat::FieldHardwareId, WireFormat::FieldDeviceHash,
                         WireFormat::FieldPlayerId},
                        {WireFormat::FieldPasswordHash, WireFormat::FieldSocialNetworkId, WireFormat::FieldGcPlayerId}});
-        CheckSignature(f, {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
-                           f.Get(WireFormat::FieldDeviceHash)});
+        const RequestProof::SignedPlayer signedPlayer =
+            CheckSignatureAs(f, {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
+                                 f.Get(WireFormat::FieldDeviceHash)});
         const std::string& social = f.Get(WireFormat::FieldSocialNetworkId);
         const std::string& gc = f.Get(WireFormat::FieldGcPlayerId);
         if (!IsCleanText(social, kMaxTextLength) || !IsCleanText(gc, kMaxTextLength) ||
             (!f.Has(WireFormat::FieldSocialNetworkId) && !f.Has(WireFormat::FieldGcPlayerId)))
             Refuse(kMalformed, 400);
-        const Player player = AuthenticateAs(f);
+        const Player player = AuthenticateAs(f, signedPlayer);
         m_Store->LinkPlayerIdentity(
             player.id, f.Has(WireFormat::FieldSocialNetworkId) ? std::optional<std::string>(social) : std::nullopt,
             f.Has(WireFormat::FieldGcPlayerId) ? std::optional<std::string>(gc) : std::nullopt);
@@ -562,7 +585,7 @@ private:
                        {WireFormat::FieldEndOpponentId, WireFormat::FieldEndFlag, WireFormat::FieldStateData}});
         const std::string& own = f.Get(WireFormat::FieldPlayerId);
         const std::string& opponent = f.Get(WireFormat::FieldOpponentId);
-        CheckSignature(f, {own, opponent});
+        const RequestProof::SignedPlayer signedPlayer = CheckSignatureAs(f, {own, opponent});
         Game g;
         g.player1 = ParseInteger(own);
         g.player2 = ParseInteger(opponent);
@@ -584,7 +607,7 @@ private:
         if (g.counter != (fresh ? 0 : 1))
             Refuse(kMalformed, 400);
         // Only the player named as the creator makes the game.
-        AuthenticateAs(f);
+        AuthenticateAs(f, signedPlayer);
         // A fresh game waits for its creator's first move; a game created
         // with a move waits for the opponent; an ended one for the
         // opponent's confirmation.
@@ -617,7 +640,7 @@ private:
                        {WireFormat::FieldEndOpponentId, WireFormat::FieldEndFlag}});
         const std::string& gameText = f.Get(WireFormat::FieldGameId);
         const std::string& counterText = f.Get(WireFormat::FieldGameCounter);
-        CheckSignature(
+        const RequestProof::SignedPlayer signedPlayer = CheckSignatureAs(
             f, {f.Get(WireFormat::FieldAccountName), f.Get(WireFormat::FieldDeviceHash), gameText, counterText});
         const int64_t gameId = ParseInteger(gameText);
         const int64_t counter = ParseInteger(counterText);
@@ -628,7 +651,7 @@ private:
             Refuse(kMalformed, 400);
         const int64_t resultCount = ParseCount(f.Get(WireFormat::FieldResultCount));
         const double resultValue = ParseReal(f.Get(WireFormat::FieldResultValue));
-        const Player player = AuthenticateAs(f);
+        const Player player = AuthenticateAs(f, signedPlayer);
         const int64_t endOpponent = ended ? ParseInteger(f.Get(WireFormat::FieldEndOpponentId)) : 0;
         // Checked and stored in one transaction on the game: of two moves
         // with one counter, from any server, one is taken.
@@ -671,9 +694,9 @@ private:
                        {}});
         const std::string& own = f.Get(WireFormat::FieldPlayerId);
         const std::string& gameText = f.Get(WireFormat::FieldGameId);
-        CheckSignature(f, {own, gameText});
+        const RequestProof::SignedPlayer signedPlayer = CheckSignatureAs(f, {own, gameText});
         const int64_t gameId = ParseInteger(gameText);
-        const int64_t player = AuthenticateAs(f).id;
+        const int64_t player = AuthenticateAs(f, signedPlayer).id;
         const Game g = GameOf(gameId, player);
         const bool news = player == g.player1 ? g.news1 != 0 : g.news2 != 0;
         const char* sep = WireFormat::TokenSeparator;
@@ -697,10 +720,11 @@ private:
         CheckShape(f, {{WireFormat::FieldAccountName, WireFormat::FieldDeviceHash, WireFormat::FieldPlayerId,
                         WireFormat::FieldGameId},
                        {}});
-        CheckSignature(f, {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
-                           f.Get(WireFormat::FieldDeviceHash)});
+        const RequestProof::SignedPlayer signedPlayer =
+            CheckSignatureAs(f, {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
+                                 f.Get(WireFormat::FieldDeviceHash)});
         const int64_t gameId = ParseInteger(f.Get(WireFormat::FieldGameId));
-        const Player player = AuthenticateAs(f);
+        const Player player = AuthenticateAs(f, signedPlayer);
         m_Store->ChangeGame(gameId, Now(),
                             [&](Game* game)
                             {
@@ -728,9 +752,9 @@ private:
         const char* path = request == 12   ? WireFormat::PathAcknowledgeGame
                            : request == 13 ? WireFormat::PathRemoveGame
                                            : WireFormat::PathEndGame;
-        CheckSignature(f, {account, device, path, gameText});
+        const RequestProof::SignedPlayer signedPlayer = CheckSignatureAs(f, {account, device, path, gameText});
         const int64_t gameId = ParseInteger(gameText);
-        const Player player = AuthenticateAs(f);
+        const Player player = AuthenticateAs(f, signedPlayer);
         m_Store->ChangeGame(gameId, Now(),
                             [&](Game* game)
                             {
@@ -763,9 +787,10 @@ private:
     std::string MatchAccount(const FormBody& f)
     {
         CheckShape(f, {{WireFormat::FieldAccountName, WireFormat::FieldDeviceHash, WireFormat::FieldPlayerId}, {}});
-        CheckSignature(f, {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
-                           f.Get(WireFormat::FieldDeviceHash)});
-        const Player player = AuthenticateAs(f);
+        const RequestProof::SignedPlayer signedPlayer =
+            CheckSignatureAs(f, {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
+                                 f.Get(WireFormat::FieldDeviceHash)});
+        const Player player = AuthenticateAs(f, signedPlayer);
         // Two searchers meet: the second is given the first, and starts
         // the game; the first waits (and hears of the game by its list).
         const std::optional<Candidate> opponent = m_Store->MatchRandom(player.id, Now(), kRandomWaitSeconds);
@@ -804,13 +829,14 @@ private:
         CheckShape(f, {{WireFormat::FieldAccountName, WireFormat::FieldDeviceHash, WireFormat::FieldPlayerId,
                         WireFormat::FieldSearchText},
                        {WireFormat::FieldSearchHash}});
-        CheckSignature(f, {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
-                           f.Get(WireFormat::FieldDeviceHash)});
+        const RequestProof::SignedPlayer signedPlayer =
+            CheckSignatureAs(f, {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
+                                 f.Get(WireFormat::FieldDeviceHash)});
         const std::string& text = f.Get(WireFormat::FieldSearchText);
         if (text.size() > kMaxNameLength || f.Has(WireFormat::FieldSearchHash) != !text.empty() ||
             (!text.empty() && f.Get(WireFormat::FieldSearchHash) != Sha1Hex(text)))
             Refuse(kMalformed, 400);
-        const Player player = AuthenticateAs(f);
+        const Player player = AuthenticateAs(f, signedPlayer);
         const std::vector<Candidate> found = m_Store->SearchPlayers(text, player.id, kMaxCandidates);
         std::string out = Line(1) + Line(static_cast<int64_t>(found.size()));
         for (const Candidate& candidate : found)
@@ -823,10 +849,11 @@ private:
         CheckShape(f, {{WireFormat::FieldAccountName, WireFormat::FieldDeviceHash, WireFormat::FieldPlayerId,
                         WireFormat::FieldTargetPlayerId},
                        {}});
-        CheckSignature(f, {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
-                           f.Get(WireFormat::FieldDeviceHash)});
+        const RequestProof::SignedPlayer signedPlayer =
+            CheckSignatureAs(f, {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
+                                 f.Get(WireFormat::FieldDeviceHash)});
         const int64_t target = ParseInteger(f.Get(WireFormat::FieldTargetPlayerId));
-        AuthenticateAs(f);
+        AuthenticateAs(f, signedPlayer);
         const std::optional<Player> opponent = PlayerById(target);
         if (!opponent)
             Refuse(kUnknownPlayer);
@@ -835,15 +862,22 @@ private:
 
     // ---- the status poll ----
 
-    Player PollPlayer(const FormBody& f, const char* listField)
+    // The polling player; with visibleGames, the player's visible games
+    // too (asked of the store with the player).
+    Player PollPlayer(const FormBody& f, const char* listField, std::vector<int64_t>* visibleGames = nullptr)
     {
         RequestShape shape{{WireFormat::FieldPlayerId, WireFormat::FieldAccountName, WireFormat::FieldDeviceHash}, {}};
         if (listField)
             shape.required.push_back(listField);
         CheckShape(f, shape);
-        CheckSignature(f, {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName),
-                           f.Get(WireFormat::FieldDeviceHash)});
-        return AuthenticateAs(f);
+        RequestProof::SignedPlayer signedPlayer = CheckSignatureAs(
+            f,
+            {f.Get(WireFormat::FieldPlayerId), f.Get(WireFormat::FieldAccountName), f.Get(WireFormat::FieldDeviceHash)},
+            visibleGames ? 3 * kMaxGamesPerList : 0);
+        const Player player = AuthenticateAs(f, signedPlayer);
+        if (visibleGames)
+            *visibleGames = std::move(signedPlayer.visibleGames);
+        return player;
     }
 
     static std::vector<int64_t> ParseIdList(const std::string& text, char separator, size_t limit)
@@ -867,9 +901,10 @@ private:
 
     std::string Status(const FormBody& f)
     {
-        const Player player = PollPlayer(f, nullptr);
+        std::vector<int64_t> visibleGames;
+        PollPlayer(f, nullptr, &visibleGames);
         std::string ids;
-        for (int64_t id : m_Store->VisibleGameIds(player.id, 3 * kMaxGamesPerList))
+        for (int64_t id : visibleGames)
         {
             if (!ids.empty())
                 ids += WireFormat::GameIdSeparator;
@@ -952,7 +987,7 @@ private:
                         WireFormat::FieldDeviceHash},
                        {}});
         const std::string& to = f.Get(WireFormat::FieldPushPlayerId);
-        CheckSignature(f, {to});
+        const RequestProof::SignedPlayer signedPlayer = CheckSignatureAs(f, {to});
         const int64_t player = ParseInteger(to);
         const std::string& text = f.Get(WireFormat::FieldPushText);
         const std::string& custom = f.Get(WireFormat::FieldPushCustom);
@@ -962,7 +997,7 @@ private:
             Refuse(kMalformed, 400);
         // A push tells a player of a game that the two share: its custom
         // value names the game after the kind and the line separator.
-        const Player sender = AuthenticateAs(f);
+        const Player sender = AuthenticateAs(f, signedPlayer);
         const size_t separator = custom.find(WireFormat::LineSeparator);
         if (separator == std::string::npos)
             Refuse(kNotYourGame);

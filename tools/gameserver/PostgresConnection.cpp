@@ -58,32 +58,16 @@ std::string FromHex(const char* text, size_t size)
     return bytes;
 }
 
-class PostgresConnection final : public SqlConnection
+// A statement's parameters as libpq takes them: text, except bytes.
+struct Bound
 {
-public:
-    explicit PostgresConnection(const std::string& uri)
+    explicit Bound(const std::vector<SqlValue>& parameters)
+        : texts(parameters.size())
+        , values(parameters.size())
+        , lengths(parameters.size())
+        , formats(parameters.size())
+        , types(parameters.size())
     {
-        m_Connection = PQconnectdb(uri.c_str());
-        if (!m_Connection || PQstatus(m_Connection) != CONNECTION_OK)
-        {
-            const std::string message = Message(m_Connection);
-            PQfinish(m_Connection);
-            m_Connection = nullptr;
-            throw StorageError("cannot reach database " + SafeDatabaseName(uri) + ": " + message);
-        }
-        Script("SET client_min_messages = warning");
-    }
-
-    ~PostgresConnection() override { PQfinish(m_Connection); }
-
-    Dialect Kind() const override { return Dialect::Postgres; }
-
-    SqlRows Run(const std::string& sql, const std::vector<SqlValue>& parameters) override
-    {
-        std::vector<std::string> texts(parameters.size());
-        std::vector<const char*> values(parameters.size());
-        std::vector<int> lengths(parameters.size()), formats(parameters.size());
-        std::vector<Oid> types(parameters.size());
         for (size_t i = 0; i < parameters.size(); ++i)
         {
             const SqlValue& value = parameters[i];
@@ -106,46 +90,193 @@ public:
             values[i] = texts[i].data();
             lengths[i] = static_cast<int>(texts[i].size());
         }
-        const std::string& name = Prepared(sql, types);
-        PGresult* result = PQexecPrepared(m_Connection, name.c_str(), static_cast<int>(parameters.size()),
-                                          values.data(), lengths.data(), formats.data(), 0);
-        const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+    }
+
+    int Count() const { return static_cast<int>(values.size()); }
+
+    std::vector<std::string> texts;
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    std::vector<Oid> types;
+};
+
+bool Succeeded(const PGresult* result)
+{
+    const ExecStatusType status = PQresultStatus(result);
+    return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+}
+
+SqlRows RowsOf(const PGresult* result)
+{
+    SqlRows rows;
+    const int count = PQntuples(result), columns = PQnfields(result);
+    for (int r = 0; r < count; ++r)
+    {
+        std::vector<std::string>& row = rows.Rows().emplace_back();
+        for (int c = 0; c < columns; ++c)
+        {
+            const char* text = PQgetvalue(result, r, c);
+            const size_t size = static_cast<size_t>(PQgetlength(result, r, c));
+            row.push_back(PQftype(result, c) == kByteaType ? FromHex(text, size) : std::string(text, size));
+        }
+    }
+    return rows;
+}
+
+const std::vector<SqlValue> kNoParameters;
+
+class PostgresConnection final : public SqlConnection
+{
+public:
+    explicit PostgresConnection(const std::string& uri)
+    {
+        m_Connection = PQconnectdb(uri.c_str());
+        if (!m_Connection || PQstatus(m_Connection) != CONNECTION_OK)
+        {
+            const std::string message = Message(m_Connection);
+            PQfinish(m_Connection);
+            m_Connection = nullptr;
+            throw StorageError("cannot reach database " + SafeDatabaseName(uri) + ": " + message);
+        }
+        Script("SET client_min_messages = warning");
+    }
+
+    ~PostgresConnection() override { PQfinish(m_Connection); }
+
+    Dialect Kind() const override { return Dialect::Postgres; }
+
+    SqlRows Run(const std::string& sql, const std::vector<SqlValue>& parameters) override
+    {
+        if (TakePendingBegin())
+            return std::move(Pipeline({{"BEGIN", kNoParameters}, {sql, parameters}})[1]);
+        const Bound bound(parameters);
+        const std::string& name = Prepared(sql, bound.types);
+        PGresult* result = PQexecPrepared(m_Connection, name.c_str(), bound.Count(), bound.values.data(),
+                                          bound.lengths.data(), bound.formats.data(), 0);
+        if (!Succeeded(result))
         {
             const std::string message = Message(m_Connection);
             PQclear(result);
             throw StorageError(message);
         }
-        SqlRows rows;
-        const int count = PQntuples(result), columns = PQnfields(result);
-        for (int r = 0; r < count; ++r)
-        {
-            std::vector<std::string>& row = rows.Rows().emplace_back();
-            for (int c = 0; c < columns; ++c)
-            {
-                const char* text = PQgetvalue(result, r, c);
-                const size_t size = static_cast<size_t>(PQgetlength(result, r, c));
-                row.push_back(PQftype(result, c) == kByteaType ? FromHex(text, size) : std::string(text, size));
-            }
-        }
+        SqlRows rows = RowsOf(result);
         PQclear(result);
         return rows;
     }
 
-    void Script(const std::string& sql) override
+    void Script(const std::string& sql) override { Execute(TakePendingBegin() ? "BEGIN; " + sql : sql); }
+
+    // The BEGIN waits to go with the transaction's first statement.
+    void Begin() override { m_BeginPending = true; }
+
+    void Commit() override
+    {
+        if (!TakePendingBegin())
+            Execute("COMMIT");
+    }
+
+    void Rollback() override
+    {
+        if (!TakePendingBegin())
+            Execute("ROLLBACK");
+    }
+
+    SqlRows RunAndCommit(const std::string& sql, const std::vector<SqlValue>& parameters) override
+    {
+        if (TakePendingBegin())
+            return std::move(Pipeline({{"BEGIN", kNoParameters}, {sql, parameters}, {"COMMIT", kNoParameters}})[1]);
+        return std::move(Pipeline({{sql, parameters}, {"COMMIT", kNoParameters}})[0]);
+    }
+
+    bool Usable() const override { return !m_Broken && PQstatus(m_Connection) == CONNECTION_OK; }
+
+private:
+    struct Call
+    {
+        std::string sql;
+        const std::vector<SqlValue>& parameters;
+    };
+
+    bool TakePendingBegin()
+    {
+        const bool pending = m_BeginPending;
+        m_BeginPending = false;
+        return pending;
+    }
+
+    void Execute(const std::string& sql)
     {
         PGresult* result = PQexec(m_Connection, sql.c_str());
-        const ExecStatusType status = PQresultStatus(result);
+        const bool succeeded = Succeeded(result);
         PQclear(result);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        if (!succeeded)
             throw StorageError(Message(m_Connection));
     }
 
-    void Begin() override { Script("BEGIN"); }
+    // The statements sent together and answered together: one round trip.
+    // When one fails, the server skips the rest; its message is thrown.
+    std::vector<SqlRows> Pipeline(const std::vector<Call>& calls)
+    {
+        std::vector<Bound> bound;
+        std::vector<std::string> names;
+        for (const Call& call : calls)
+        {
+            bound.emplace_back(call.parameters);
+            names.push_back(Prepared(call.sql, bound.back().types));
+        }
+        if (PQenterPipelineMode(m_Connection) != 1)
+            throw StorageError(Message(m_Connection));
+        // A pipeline left half read would answer the next request with this
+        // one's results: on any doubt the connection is dropped.
+        m_Broken = true;
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (PQsendQueryPrepared(m_Connection, names[i].c_str(), bound[i].Count(), bound[i].values.data(),
+                                    bound[i].lengths.data(), bound[i].formats.data(), 0) != 1)
+                throw StorageError(Message(m_Connection));
+        if (PQpipelineSync(m_Connection) != 1)
+            throw StorageError(Message(m_Connection));
+        std::vector<SqlRows> results;
+        std::string failure;
+        for (size_t i = 0; i < calls.size(); ++i)
+        {
+            PGresult* result = PQgetResult(m_Connection);
+            if (!result)
+                throw StorageError(Message(m_Connection));
+            if (Succeeded(result))
+                results.push_back(RowsOf(result));
+            else
+            {
+                results.emplace_back();
+                if (failure.empty() && PQresultStatus(result) != PGRES_PIPELINE_ABORTED)
+                    failure = ResultMessage(result);
+            }
+            PQclear(result);
+            // Each statement's results end with a null.
+            while ((result = PQgetResult(m_Connection)) != nullptr)
+                PQclear(result);
+        }
+        PGresult* sync = PQgetResult(m_Connection);
+        const bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+        PQclear(sync);
+        if (!synced || PQexitPipelineMode(m_Connection) != 1)
+            throw StorageError(Message(m_Connection));
+        m_Broken = false;
+        if (!failure.empty())
+            throw StorageError(failure);
+        return results;
+    }
 
-    bool Usable() const override { return PQstatus(m_Connection) == CONNECTION_OK; }
+    static std::string ResultMessage(const PGresult* result)
+    {
+        std::string text = PQresultErrorMessage(result);
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+            text.pop_back();
+        for (char& c : text)
+            if (c == '\n')
+                c = ' ';
+        return "postgresql: " + (text.empty() ? std::string("the statement failed") : text);
+    }
 
-private:
     // The statement prepared on this connection for the SQL, prepared on
     // first use (the server then parses and plans it once, not each time).
     const std::string& Prepared(const std::string& sql, const std::vector<Oid>& types)
@@ -165,6 +296,8 @@ private:
 
     PGconn* m_Connection = nullptr;
     std::unordered_map<std::string, std::string> m_Statements;
+    bool m_BeginPending = false;
+    bool m_Broken = false;
 };
 
 } // namespace

@@ -54,8 +54,8 @@ int RequestProof::CheckSigned(const FormBody& f, const std::vector<std::string>&
                        f.Get(WireFormat::FieldSignature), values);
 }
 
-int RequestProof::CheckSigned(const std::string& timeText, const std::string& nonce, const std::string& signature,
-                              const std::vector<std::string>& values)
+int RequestProof::CheckSignature(const std::string& timeText, const std::string& nonce, const std::string& signature,
+                                 const std::vector<std::string>& values, int64_t& forgetAt) const
 {
     const std::optional<int64_t> time = ParseId(timeText);
     if (!time || !IsNonce(nonce))
@@ -66,10 +66,50 @@ int RequestProof::CheckSigned(const std::string& timeText, const std::string& no
     if (*time < now - m_Settings.windowSeconds || *time > now + m_Settings.windowSeconds)
         return WireFormat::RefusalStaleRequest;
     // A nonce need be kept only while a request of its time is still taken.
-    if (!m_Store.RememberNonce(nonce, *time + m_Settings.windowSeconds, now))
+    forgetAt = *time + m_Settings.windowSeconds;
+    return 0;
+}
+
+int RequestProof::CheckSigned(const std::string& timeText, const std::string& nonce, const std::string& signature,
+                              const std::vector<std::string>& values)
+{
+    int64_t forgetAt = 0;
+    if (const int code = CheckSignature(timeText, nonce, signature, values, forgetAt))
+        return code;
+    const int64_t now = Now();
+    if (!m_Store.RememberNonce(nonce, forgetAt, now))
         return WireFormat::RefusalReplayed;
     SweepWhenDue(m_NextNonceSweep, now, "nonces", &Store::SweepForgottenNonces);
     return 0;
+}
+
+RequestProof::SignedPlayer RequestProof::CheckSignedPlayer(const FormBody& f, const std::vector<std::string>& values,
+                                                           NamedBy namedBy, int gamesLimit)
+{
+    SignedPlayer result;
+    NonceAndPlayerQuery query;
+    query.nonce = f.Get(WireFormat::FieldNonce);
+    result.code = CheckSignature(f.Get(WireFormat::FieldRequestTime), query.nonce, f.Get(WireFormat::FieldSignature),
+                                 values, query.forgetAt);
+    if (result.code != 0)
+        return result;
+    query.now = Now();
+    query.byName = namedBy == NamedBy::Name;
+    query.name = f.Get(WireFormat::FieldAccountName);
+    query.id = ParseId(f.Get(WireFormat::FieldPlayerId));
+    query.tokenDigest = SessionDigest(f.Get(WireFormat::FieldSession));
+    query.gamesLimit = gamesLimit;
+    NonceAndPlayerFound found = m_Store.NonceAndPlayer(query);
+    if (!found.nonceNew)
+    {
+        result.code = WireFormat::RefusalReplayed;
+        return result;
+    }
+    SweepWhenDue(m_NextNonceSweep, query.now, "nonces", &Store::SweepForgottenNonces);
+    result.proven = Judge(found.player, f, namedBy);
+    if (result.proven.player)
+        result.visibleGames = std::move(found.visibleGames);
+    return result;
 }
 
 void RequestProof::SweepWhenDue(std::atomic<int64_t>& next, int64_t now, const char* what,
@@ -80,7 +120,11 @@ void RequestProof::SweepWhenDue(std::atomic<int64_t>& next, int64_t now, const c
         return;
     try
     {
-        (m_Store.*sweep)(now, m_Settings.sweepBatch);
+        // A full batch leaves more behind: the next request sweeps again,
+        // so that rows are swept as fast as they expire, whatever the
+        // interval and the batch.
+        if ((m_Store.*sweep)(now, m_Settings.sweepBatch) >= m_Settings.sweepBatch)
+            next.store(now, std::memory_order_relaxed);
     }
     catch (const StorageError& error)
     {
@@ -104,26 +148,30 @@ bool RequestProof::AccountProven(const Player& player, const FormBody& f)
 
 std::optional<int64_t> RequestProof::SignedById(const FormBody& f, const std::vector<std::string>& values, int& code)
 {
-    code = CheckSigned(f, values);
-    if (code != 0)
+    const SignedPlayer signedPlayer = CheckSignedPlayer(f, values, NamedBy::Id);
+    code = signedPlayer.code != 0 ? signedPlayer.code : signedPlayer.proven.code;
+    if (code != 0 || !signedPlayer.proven.player)
         return std::nullopt;
-    const ProvenPlayer proven = ProvePlayer(f, NamedBy::Id);
-    code = proven.code;
-    if (!proven.player)
-        return std::nullopt;
-    return proven.player->id;
+    return signedPlayer.proven.player->id;
 }
 
 RequestProof::ProvenPlayer RequestProof::ProvePlayer(const FormBody& f, NamedBy namedBy)
 {
     const std::optional<int64_t> id = ParseId(f.Get(WireFormat::FieldPlayerId));
-    const std::string& name = f.Get(WireFormat::FieldAccountName);
     const std::string digest = SessionDigest(f.Get(WireFormat::FieldSession));
     std::optional<SessionPlayer> found;
     if (namedBy == NamedBy::Name)
-        found = m_Store.FindPlayerByNameInSession(name, digest, Now());
+        found = m_Store.FindPlayerByNameInSession(f.Get(WireFormat::FieldAccountName), digest, Now());
     else if (id)
         found = m_Store.FindPlayerInSession(*id, digest, Now());
+    return Judge(found, f, namedBy);
+}
+
+RequestProof::ProvenPlayer RequestProof::Judge(const std::optional<SessionPlayer>& found, const FormBody& f,
+                                               NamedBy namedBy)
+{
+    const std::optional<int64_t> id = ParseId(f.Get(WireFormat::FieldPlayerId));
+    const std::string& name = f.Get(WireFormat::FieldAccountName);
     if (!found)
         return {std::nullopt,
                 namedBy == NamedBy::Name ? WireFormat::RefusalUnknownPlayer : WireFormat::RefusalLoginRefused};

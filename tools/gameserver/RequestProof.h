@@ -77,6 +77,20 @@ public:
     // when named by name, as a refused login when named by id.
     ProvenPlayer ProvePlayer(const FormBody& f, NamedBy namedBy);
 
+    // A signed request that names its own player: CheckSigned and
+    // ProvePlayer with the store asked once for both (the player is looked
+    // up whatever the request's other fields hold, and judged only when the
+    // caller comes to it). With gamesLimit above 0 the player's visible
+    // games come too.
+    struct SignedPlayer
+    {
+        int code = 0;        // CheckSigned's refusal code, or 0
+        ProvenPlayer proven; // ProvePlayer's answer, when code is 0
+        std::vector<int64_t> visibleGames;
+    };
+    SignedPlayer CheckSignedPlayer(const FormBody& f, const std::vector<std::string>& values, NamedBy namedBy,
+                                   int gamesLimit = 0);
+
     // A signed request naming its player by id: the signature over the
     // values (CheckSigned), then the player proven (ProvePlayer). The
     // player's id, or nothing with the refusal code in `code`.
@@ -91,13 +105,22 @@ public:
     std::string RefusalBody(int code) const;
 
 private:
+    // The signature, the time and the nonce's form checked; the time until
+    // which the nonce is kept, or the refusal code.
+    int CheckSignature(const std::string& time, const std::string& nonce, const std::string& signature,
+                       const std::vector<std::string>& values, int64_t& forgetAt) const;
+
+    // The player found for a request, judged as ProvePlayer says.
+    static ProvenPlayer Judge(const std::optional<SessionPlayer>& found, const FormBody& f, NamedBy namedBy);
+
     // The digest of the values, the time, the nonce and the secret matches
     // the signature (compared in constant time).
     bool SignatureMatches(const std::string& signature, const std::vector<std::string>& values, const std::string& time,
                           const std::string& nonce) const;
 
-    // Now and then (one call in a sweep interval), expired rows are
-    // deleted from the store. Sessions are swept by the sign-ins, which
+    // Now and then (one call in a sweep interval, and the next call again
+    // after a sweep that found a full batch), expired rows are deleted
+    // from the store. Sessions are swept by the sign-ins, which
     // write anyway: a signed request that only reads (a status poll) never
     // waits for a SQLite file's writer. Nonces kept in the database (not
     // SQLite's) are swept by the signed requests that add them.

@@ -105,7 +105,7 @@ SqlTransaction::~SqlTransaction()
         return;
     try
     {
-        m_Connection.Script("ROLLBACK");
+        m_Connection.Rollback();
     }
     catch (...)
     {
@@ -114,8 +114,15 @@ SqlTransaction::~SqlTransaction()
 
 void SqlTransaction::Commit()
 {
-    m_Connection.Script("COMMIT");
+    m_Connection.Commit();
     m_Done = true;
+}
+
+SqlRows SqlTransaction::Commit(const std::string& sql, const std::vector<SqlValue>& parameters)
+{
+    SqlRows rows = m_Connection.RunAndCommit(sql, parameters);
+    m_Done = true;
+    return rows;
 }
 
 } // namespace GameServer

@@ -61,8 +61,17 @@ public:
     // A script of statements without parameters. Throws StorageError.
     virtual void Script(const std::string& sql) = 0;
     // Opens a transaction that takes the write lock at once (SQLite) or
-    // row locks as its statements ask (PostgreSQL).
+    // row locks as its statements ask (PostgreSQL, where the BEGIN goes to
+    // the server together with the transaction's first statement).
     virtual void Begin() = 0;
+    // Ends the transaction. Throws StorageError.
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    // The transaction's last statement and its commit, sent together on
+    // PostgreSQL (one round trip). When the statement fails, nothing is
+    // committed and the transaction is left to be rolled back. Throws
+    // StorageError.
+    virtual SqlRows RunAndCommit(const std::string& sql, const std::vector<SqlValue>& parameters) = 0;
     // False once the connection is lost: it is dropped, not reused.
     virtual bool Usable() const = 0;
 };
@@ -118,6 +127,8 @@ public:
     SqlTransaction(const SqlTransaction&) = delete;
     SqlTransaction& operator=(const SqlTransaction&) = delete;
     void Commit();
+    // The last statement, committed with it (SqlConnection::RunAndCommit).
+    SqlRows Commit(const std::string& sql, const std::vector<SqlValue>& parameters);
 
 private:
     SqlConnection& m_Connection;

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -472,9 +473,8 @@ public:
         SqlPool::Lease c(m_Pool);
         Ready(*c);
         SqlTransaction transaction(*c);
-        c->Run("INSERT INTO sessions (token_digest, player, expires) VALUES (?, ?, ?)",
-               {tokenDigest, I(player), I(expires)});
-        transaction.Commit();
+        transaction.Commit("INSERT INTO sessions (token_digest, player, expires) VALUES (?, ?, ?)",
+                           {tokenDigest, I(player), I(expires)});
     }
 
     std::optional<SessionPlayer> FindPlayerInSession(int64_t id, const std::string& tokenDigest, int64_t now) override
@@ -497,6 +497,71 @@ public:
                     "forget_at = excluded.forget_at WHERE nonces.forget_at < ?3 RETURNING 1",
                     {nonce, I(forgetAt), I(now)})
                     .Empty();
+    }
+
+    NonceAndPlayerFound NonceAndPlayer(const NonceAndPlayerQuery& q) override
+    {
+        NonceAndPlayerFound found;
+        const bool lookUp = q.byName || q.id;
+        if (m_Dialect == Dialect::Sqlite || !lookUp)
+        {
+            found.nonceNew = RememberNonce(q.nonce, q.forgetAt, q.now);
+            if (!found.nonceNew || !lookUp)
+                return found;
+            found.player = q.byName ? FindPlayerByNameInSession(q.name, q.tokenDigest, q.now)
+                                    : FindPlayerInSession(*q.id, q.tokenDigest, q.now);
+            if (found.player && q.gamesLimit > 0)
+                found.visibleGames = VisibleGameIds(found.player->player.id, q.gamesLimit);
+            return found;
+        }
+        // The nonce's insert runs once whatever the rest finds; the player
+        // is one row, all empty when there is no such player. Its commit
+        // waits for no disk sync: the nonces' table is unlogged, and the
+        // only records this statement may add to the log are of pages its
+        // reads tidy up (old row versions of the games the moves change),
+        // which the database tidies again after a crash; yet a transaction
+        // that took an id and wrote a record waits for the log's sync, and
+        // a poll would queue behind the moves' syncs.
+        std::string sql =
+            "WITH fresh AS (INSERT INTO nonces (nonce, forget_at) VALUES (?1, ?2) ON CONFLICT (nonce) DO UPDATE SET "
+            "forget_at = excluded.forget_at WHERE nonces.forget_at < ?3 RETURNING 1) "
+            "SELECT (SELECT COUNT(*) FROM fresh), p.id, p.name, p.password_hash, p.device_hash, s.player";
+        std::vector<SqlValue> parameters = {q.nonce, I(q.forgetAt), I(q.now), q.tokenDigest};
+        if (q.byName)
+            parameters.push_back(q.name);
+        else
+            parameters.push_back(I(*q.id));
+        if (q.gamesLimit > 0)
+        {
+            sql += ", (SELECT string_agg(v.id::text, ',' ORDER BY v.id DESC) FROM (SELECT id FROM games WHERE "
+                   "player1 = p.id AND hidden1 = 0 UNION ALL SELECT id FROM games WHERE player2 = p.id AND "
+                   "hidden2 = 0 ORDER BY 1 DESC LIMIT ?6) v)";
+            parameters.push_back(I(q.gamesLimit));
+        }
+        sql += std::string(" FROM (SELECT set_config('synchronous_commit', 'off', true)) one LEFT JOIN players p ON ") +
+               (q.byName ? "p.name" : "p.id") +
+               " = ?5 LEFT JOIN sessions s ON s.token_digest = ?4 AND s.player = p.id AND s.expires > ?3";
+        const SqlRows rows = Run(sql, parameters);
+        found.nonceNew = rows.Int(0, 0) > 0;
+        if (!found.nonceNew || rows.Text(0, 1).empty())
+            return found;
+        found.player = SessionPlayer{Player{rows.Int(0, 1), rows.Text(0, 2), rows.Text(0, 3), rows.Text(0, 4)},
+                                     !rows.Text(0, 5).empty()};
+        if (q.gamesLimit > 0)
+        {
+            const std::string& ids = rows.Text(0, 6);
+            for (size_t start = 0; start < ids.size();)
+            {
+                size_t end = ids.find(',', start);
+                if (end == std::string::npos)
+                    end = ids.size();
+                int64_t id = 0;
+                std::from_chars(ids.data() + start, ids.data() + end, id);
+                found.visibleGames.push_back(id);
+                start = end + 1;
+            }
+        }
+        return found;
     }
 
     int64_t SweepExpired(int64_t now, int64_t batch) override
@@ -550,14 +615,13 @@ public:
         if (waiting.Count() > 0)
         {
             found = CandidatesOf(waiting).front();
-            c->Run("DELETE FROM random_queue WHERE player IN (?, ?)", {I(found->id), I(player)});
+            transaction.Commit("DELETE FROM random_queue WHERE player IN (?, ?)", {I(found->id), I(player)});
         }
         else
         {
             c->Run("DELETE FROM random_queue WHERE player = ?", {I(player)});
-            c->Run("INSERT INTO random_queue (player, since) VALUES (?, ?)", {I(player), I(now)});
+            transaction.Commit("INSERT INTO random_queue (player, since) VALUES (?, ?)", {I(player), I(now)});
         }
-        transaction.Commit();
         return found;
     }
 
@@ -625,13 +689,12 @@ public:
                    {I(g.player1)});
         if (invitations.Int(0, 0) >= maxOpenInvitations)
             return Created::TooManyInvitations;
-        const SqlRows id = c->Run(
+        const SqlRows id = transaction.Commit(
             "INSERT INTO games (player1, player2, turn, end_player, counter, result_count, result_value, game_text, "
             "state, news1, news2, hidden1, hidden2, updated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
             "RETURNING id",
             {I(g.player1), I(g.player2), I(g.turn), I(g.endPlayer), I(g.counter), I(g.resultCount), g.resultValue,
              g.gameText, g.state, I(g.news1), I(g.news2), I(g.hidden1), I(g.hidden2), I(g.updated)});
-        transaction.Commit();
         g.id = id.Int(0, 0);
         return Created::Yes;
     }
@@ -651,11 +714,11 @@ public:
         change(g ? &*g : nullptr);
         if (!g)
             return;
-        c->Run("UPDATE games SET turn = ?, end_player = ?, counter = ?, result_count = ?, result_value = ?, "
-               "game_text = ?, state = ?, news1 = ?, news2 = ?, hidden1 = ?, hidden2 = ?, updated = ? WHERE id = ?",
-               {I(g->turn), I(g->endPlayer), I(g->counter), I(g->resultCount), g->resultValue, g->gameText, g->state,
-                I(g->news1), I(g->news2), I(g->hidden1), I(g->hidden2), I(now), I(g->id)});
-        transaction.Commit();
+        transaction.Commit(
+            "UPDATE games SET turn = ?, end_player = ?, counter = ?, result_count = ?, result_value = ?, "
+            "game_text = ?, state = ?, news1 = ?, news2 = ?, hidden1 = ?, hidden2 = ?, updated = ? WHERE id = ?",
+            {I(g->turn), I(g->endPlayer), I(g->counter), I(g->resultCount), g->resultValue, g->gameText, g->state,
+             I(g->news1), I(g->news2), I(g->hidden1), I(g->hidden2), I(now), I(g->id)});
     }
 
     std::vector<int64_t> VisibleGameIds(int64_t player, int limit) override
@@ -685,10 +748,9 @@ public:
         SqlTransaction transaction(*c);
         // Marked and read in one statement: two fetches at once never
         // both take a push.
-        const SqlRows rows = c->Run("UPDATE pushes SET delivered = 1 WHERE player = ? AND delivered = 0 "
-                                    "RETURNING id, alert, custom",
-                                    {I(player)});
-        transaction.Commit();
+        const SqlRows rows = transaction.Commit("UPDATE pushes SET delivered = 1 WHERE player = ? AND delivered = 0 "
+                                                "RETURNING id, alert, custom",
+                                                {I(player)});
         std::vector<std::pair<int64_t, Push>> taken;
         for (size_t r = 0; r < rows.Count(); ++r)
             taken.push_back({rows.Int(r, 0), Push{rows.Text(r, 1), rows.Text(r, 2)}});

@@ -124,6 +124,15 @@ public:
     // The write lock at the start: two writers never both read and then
     // both write.
     void Begin() override { Script("BEGIN IMMEDIATE"); }
+    void Commit() override { Script("COMMIT"); }
+    void Rollback() override { Script("ROLLBACK"); }
+
+    SqlRows RunAndCommit(const std::string& sql, const std::vector<SqlValue>& parameters) override
+    {
+        SqlRows rows = Run(sql, parameters);
+        Commit();
+        return rows;
+    }
 
     bool Usable() const override { return true; }
 

@@ -37,6 +37,29 @@ struct SessionPlayer
     bool inSession = false;
 };
 
+// A signed request's nonce and the player it names, asked of the store
+// together (NonceAndPlayer).
+struct NonceAndPlayerQuery
+{
+    std::string nonce;
+    int64_t forgetAt = 0, now = 0;
+    // The player by account name when byName, else by id (none: no player
+    // is looked up).
+    bool byName = false;
+    std::string name;
+    std::optional<int64_t> id;
+    std::string tokenDigest;
+    // With more than 0, the player's visible games too, at most this many.
+    int gamesLimit = 0;
+};
+
+struct NonceAndPlayerFound
+{
+    bool nonceNew = false;
+    std::optional<SessionPlayer> player;
+    std::vector<int64_t> visibleGames;
+};
+
 struct NewPlayer
 {
     std::string name, passwordHash, deviceHash, hardwareId, appName;
@@ -157,6 +180,12 @@ public:
     // already (the request is a replay). Every server on the database
     // sees the nonces of the others.
     virtual bool RememberNonce(const std::string& nonce, int64_t forgetAt, int64_t now) = 0;
+    // A signed request's nonce remembered as RememberNonce does and, when
+    // it is new, the player the request names looked up with the session as
+    // FindPlayerInSession or FindPlayerByNameInSession do, and the player's
+    // games as VisibleGameIds gives them when asked for: one statement on
+    // PostgreSQL, where each of them would be a round trip of its own.
+    virtual NonceAndPlayerFound NonceAndPlayer(const NonceAndPlayerQuery& query) = 0;
     // Deletes at most batch expired sessions and at most batch expired
     // social tokens; the rows deleted. A write:
     // on SQLite it waits for the database's writer.

@@ -113,16 +113,18 @@ std::string Form(const Fields& fields)
 }
 
 // The request's proof, as the game's client adds it last: its time, a new
-// nonce, the session of the player's sign-in (when there is one) and the
-// signature over the values, the time and the nonce.
+// nonce (16 random bytes in hexadecimal, as the client's: nonces that came
+// in order would all land on one page of the database's index), the session
+// of the player's sign-in (when there is one) and the signature over the
+// values, the time and the nonce.
 Fields Signed(Fields fields, std::initializer_list<std::string> values, const std::string& session = "")
 {
-    static std::atomic<uint64_t> counter{0};
-    static const uint64_t run = std::random_device{}();
+    thread_local std::mt19937_64 random{(static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()};
     const std::string when = std::to_string(static_cast<long long>(std::time(nullptr)));
     char nonce[40];
-    std::snprintf(nonce, sizeof(nonce), "%016llx%016llx", static_cast<unsigned long long>(run),
-                  static_cast<unsigned long long>(counter++));
+    const uint64_t high = random(), low = random();
+    std::snprintf(nonce, sizeof(nonce), "%016llx%016llx", static_cast<unsigned long long>(high),
+                  static_cast<unsigned long long>(low));
     fields.push_back({WireFormat::FieldRequestTime, when});
     fields.push_back({WireFormat::FieldNonce, nonce});
     if (!session.empty())

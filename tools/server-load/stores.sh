@@ -31,6 +31,15 @@
 # (the PostgreSQL cluster, default: anywhere). For example, the database on
 # four cores of its own and each server on one:
 #   STORES_DB_CORES=0-3 STORES_SERVER_CORES="4 5" STORES_LOAD_CORES="6 7"
+#
+# STORES_PG_STATS=1 adds, after each PostgreSQL run, where the database's
+# time went: the processor time of the database and of the servers, its
+# statements by total time (calls, rows, mean ms), the transactions
+# committed and the write-ahead log's records and disk syncs, each also per
+# request answered, and what its busy connections were waiting for (and in
+# which statement), sampled every 20 ms. The sampling costs the database a
+# little of its time (counted in its processor time): leave it off for the
+# latencies.
 set -u
 server=$1
 load=$2
@@ -43,7 +52,8 @@ read -r load_a load_b <<<"${STORES_LOAD_CORES:-4,5 6,7}"
 db_cores=${STORES_DB_CORES:-}
 think_ms=${STORES_THINK_MS:-0}
 per_server=${STORES_PER_SERVER:-0}
-case "$think_ms$per_server" in *[!0-9]*) echo "STORES_THINK_MS and STORES_PER_SERVER take whole numbers" >&2; exit 2 ;; esac
+pg_stats=${STORES_PG_STATS:-0}
+case "$think_ms$per_server$pg_stats" in *[!0-9]*) echo "STORES_THINK_MS, STORES_PER_SERVER and STORES_PG_STATS take whole numbers" >&2; exit 2 ;; esac
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -144,16 +154,113 @@ chmod 755 "$work"
 [ "$(id -u)" = 0 ] && chown nobody "$work/pg"
 as_cluster "$pgbin/initdb" -D "$work/pg/data" -U vexil --auth=trust >"$work/initdb.log" 2>&1 ||
     { cat "$work/initdb.log"; exit 1; }
+stats_options=
+[ "$pg_stats" -ne 0 ] &&
+    stats_options="-c shared_preload_libraries=pg_stat_statements -c pg_stat_statements.track=all -c track_wal_io_timing=on"
 as_cluster ${db_cores:+taskset -c "$db_cores"} "$pgbin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
-    -o "-c listen_addresses='' -k $work/pg -c max_connections=100" start >/dev/null ||
+    -o "-c listen_addresses='' -k $work/pg -c max_connections=100 $stats_options" start >/dev/null ||
     { cat "$work/pg/log"; exit 1; }
 as_cluster "$pgbin/createdb" -h "$work/pg" -U vexil one
 as_cluster "$pgbin/createdb" -h "$work/pg" -U vexil two
+
+sql() { # database, then psql's own arguments
+    local database=$1
+    shift
+    as_cluster "$pgbin/psql" -X -q -h "$work/pg" -U vexil -d "$database" -v ON_ERROR_STOP=1 "$@"
+}
+if [ "$pg_stats" -ne 0 ]; then
+    sql postgres -c "CREATE EXTENSION pg_stat_statements" -c "CREATE UNLOGGED TABLE samples (what TEXT, query_id BIGINT)"
+fi
+
+# Processor time in clock ticks: the cluster's (the postmaster, the
+# connections it has ended and those still open) or the servers' so far.
+cluster_ticks() {
+    local postmaster total=0 f
+    postmaster=$(head -1 "$work/pg/data/postmaster.pid")
+    read -r -a f <"/proc/$postmaster/stat" && total=$((f[13] + f[14] + f[15] + f[16]))
+    for child in $(ps -o pid= --ppid "$postmaster"); do
+        read -r -a f <"/proc/$child/stat" 2>/dev/null && total=$((total + f[13] + f[14]))
+    done
+    echo "$total"
+}
+server_ticks() {
+    local total=0 f
+    for p in "${pids[@]}"; do
+        read -r -a f <"/proc/$p/stat" 2>/dev/null && total=$((total + f[13] + f[14]))
+    done
+    echo "$total"
+}
+
+# The statistics start afresh, and the database's busy connections are
+# sampled until the run ends (STORES_PG_STATS).
+sampler=
+cluster_before=0 servers_before=0
+stats_start() { # database
+    [ "$pg_stats" -ne 0 ] || return 0
+    cluster_before=$(cluster_ticks) servers_before=$(server_ticks)
+    sql postgres -c "SELECT pg_stat_statements_reset()" -c "SELECT pg_stat_reset_shared('wal')" \
+        -c "TRUNCATE samples" >/dev/null
+    sql "$1" -c "SELECT pg_stat_reset()" >/dev/null
+    sql postgres -c "DO \$\$ BEGIN FOR i IN 1..$((seconds * 50 + 500)) LOOP
+        PERFORM pg_stat_clear_snapshot();
+        INSERT INTO samples SELECT state || ', ' || coalesce(wait_event_type || ' ' || wait_event, 'running'),
+            query_id FROM pg_stat_activity WHERE datname = '$1' AND state <> 'idle';
+        INSERT INTO samples VALUES ('', NULL);
+        COMMIT;
+        PERFORM pg_sleep(0.02);
+        END LOOP; END \$\$" >/dev/null 2>&1 &
+    sampler=$!
+}
+
+stats_report() { # database, then the load tools' reports
+    [ "$pg_stats" -ne 0 ] || return 0
+    local database=$1
+    shift
+    local cluster_used servers_used tick
+    servers_used=$(($(server_ticks) - servers_before))
+    kill "$sampler" 2>/dev/null
+    wait "$sampler" 2>/dev/null
+    sql postgres -c "SELECT pg_cancel_backend(pid) FROM pg_stat_activity WHERE query LIKE 'DO %samples%' AND pid <> pg_backend_pid()" >/dev/null
+    local requests
+    requests=$(awk '$1 == "kind" || $1 == "play" || $1 == "moves:" || $1 == "server-load:" || $1 == "errors:" { next }
+        $2 ~ /^[0-9]+$/ { n += $2 } $3 ~ /^[0-9]+$/ && $1 == "first" { n += $3 } END { print n + 0 }' "$@")
+    # The connections the servers held end with them: their time is the
+    # cluster's only once they are gone.
+    stop_servers
+    sleep 1
+    cluster_used=$(($(cluster_ticks) - cluster_before))
+    tick=$(getconf CLK_TCK)
+    echo "### where the database's time went ($requests requests answered)"
+    awk -v c="$cluster_used" -v s="$servers_used" -v n="$requests" -v t="$tick" 'BEGIN {
+        printf "processor time: database %.1f s, %.3f ms a request; servers %.1f s, %.3f ms a request\n",
+            c / t, n ? 1000 * c / t / n : 0, s / t, n ? 1000 * s / t / n : 0 }'
+    sql postgres -P footer=off -c "SELECT calls, round(calls::numeric / greatest($requests, 1), 2) AS per_request,
+            rows, round(mean_exec_time::numeric, 3) AS mean_ms, round(total_exec_time::numeric) AS total_ms,
+            left(regexp_replace(query, '\s+', ' ', 'g'), 90) AS statement
+        FROM pg_stat_statements WHERE dbid = (SELECT oid FROM pg_database WHERE datname = '$database')
+        ORDER BY total_exec_time DESC LIMIT 20"
+    sql "$database" -P footer=off -c "SELECT xact_commit, xact_rollback,
+            round(xact_commit::numeric / greatest($requests, 1), 2) AS commits_per_request,
+            blks_hit, blks_read, tup_inserted, tup_updated, tup_deleted FROM pg_stat_database WHERE datname = '$database'"
+    sql postgres -P footer=off -c "SELECT wal_records, round(wal_records::numeric / greatest($requests, 1), 2) AS per_request,
+            wal_bytes, wal_write, wal_sync, round(wal_sync_time::numeric) AS sync_ms,
+            round(wal_sync_time::numeric / greatest(wal_sync, 1), 2) AS ms_per_sync FROM pg_stat_wal"
+    echo "busy connections of the database (mean of the samples, taken every 20 ms), with their statement:"
+    sql postgres -P footer=off -c "WITH n AS (SELECT greatest(count(*) FILTER (WHERE what = ''), 1) AS samples FROM samples),
+            s AS (SELECT what, query_id, count(*) AS count FROM samples WHERE what <> '' GROUP BY what, query_id)
+        SELECT s.what, round(s.count::numeric / n.samples, 2) AS mean_connections, p.calls,
+            left(regexp_replace(p.query, '\s+', ' ', 'g'), 60) AS statement
+        FROM s CROSS JOIN n LEFT JOIN pg_stat_statements p ON p.queryid = s.query_id
+            AND p.dbid = (SELECT oid FROM pg_database WHERE datname = '$database')
+        ORDER BY 2 DESC LIMIT 15"
+}
 echo
 echo "## PostgreSQL, one server (load average $(cut -d' ' -f1-3 /proc/loadavg))"
 start_server "$server_a" $((base + 1)) "postgresql:///one?host=$work/pg&user=vexil"
+stats_start one
 load_on "$load_a,$load_b" $((base + 1)) "$pollers" "$movers" >"$work/pg-one.txt" 2>&1
 cat "$work/pg-one.txt"
+stats_report one "$work/pg-one.txt"
 columns+=("PostgreSQL, one server")
 stop_servers
 
@@ -167,6 +274,7 @@ fi
 echo "## PostgreSQL, two servers on one database, $share (load average $(cut -d' ' -f1-3 /proc/loadavg))"
 start_server "$server_a" $((base + 2)) "postgresql:///two?host=$work/pg&user=vexil"
 start_server "$server_b" $((base + 3)) "postgresql:///two?host=$work/pg&user=vexil"
+stats_start two
 load_on "$load_a" $((base + 2)) "$each_pollers" "$each_movers" >"$work/first.txt" 2>&1 &
 first=$!
 load_on "$load_b" $((base + 3)) "$each_pollers" "$each_movers" >"$work/second.txt" 2>&1
@@ -175,6 +283,7 @@ echo "### first server"
 cat "$work/first.txt"
 echo "### second server"
 cat "$work/second.txt"
+stats_report two "$work/first.txt" "$work/second.txt"
 stop_servers
 columns+=("PostgreSQL, two servers: first" "PostgreSQL, two servers: second")
 side_by_side "$work/sqlite.txt" "$work/pg-one.txt" "$work/first.txt" "$work/second.txt"

@@ -192,6 +192,36 @@ TEST_F(RequestProofTest, ExpiredSessionsAreSweptBySignInsOnceAnInterval)
     EXPECT_EQ(1, sessions());
 }
 
+// More expired rows than a sweep takes are swept by the next requests, a
+// batch each, until a sweep finds less than a batch: the rows expire no
+// faster than they go.
+TEST_F(RequestProofTest, ABacklogOfExpiredSessionsIsSweptBatchAfterBatch)
+{
+    store = OpenStore(folder.File("games.db"));
+    ProofSettings settings{kProofSecret, 300, 3600};
+    settings.sweepBatch = 2;
+    proof = std::make_unique<RequestProof>(*store, settings, [this] { return now; });
+    const int64_t ann = *store->CreatePlayer({"ann", "", "device-a", "hw", "Vexil", 1});
+    for (int i = 0; i < 5; ++i)
+        store->AddSession("expired-" + std::to_string(i), ann, now - 1);
+    auto expired = [&]
+    {
+        int count = 0;
+        for (int i = 0; i < 5; ++i)
+            count += store->FindPlayerInSession(ann, "expired-" + std::to_string(i), 0)->inSession;
+        return count;
+    };
+    const int left[] = {3, 1, 0};
+    for (int expected : left)
+    {
+        proof->OpenSession(ann);
+        EXPECT_EQ(expected, expired()) << "no time passed between the sign-ins";
+    }
+    store->AddSession("expired-0", ann, now - 1);
+    proof->OpenSession(ann);
+    EXPECT_EQ(1, expired()) << "the last sweep found less than a batch: the next waits for the interval";
+}
+
 // The digests the proofs are made of, against the standard's test vector.
 TEST(Digest, RawAndHexDigestsAgree)
 {

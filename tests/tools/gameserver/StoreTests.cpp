@@ -436,6 +436,146 @@ TEST_P(StoreTest, ANonceIsTakenOnceUntilItsTime)
     }
 }
 
+// A signed request's nonce and its player in one step answer as the
+// separate calls do: the nonce taken once, the player with or without the
+// session, the visible games newest first, nothing looked up for a replay.
+TEST_P(StoreTest, ANonceAndItsPlayerAreTakenTogether)
+{
+    const int64_t ann = NewPlayer("ann", "device-a"), bob = NewPlayer("bob", "device-b");
+    const int64_t cid = NewPlayer("cid", "device-c");
+    const int64_t first = NewGame(ann, bob, ann), second = NewGame(cid, ann, cid), hidden = NewGame(ann, cid, ann);
+    store->ChangeGame(hidden, 100, [](Game* g) { g->hidden1 = 1; });
+    store->AddSession("digest-ann", ann, 200);
+
+    auto ask = [&](const std::string& nonce, int64_t now, bool byName, const std::string& name,
+                   std::optional<int64_t> id, const std::string& digest, int gamesLimit)
+    {
+        NonceAndPlayerQuery q;
+        q.nonce = nonce;
+        q.forgetAt = now + 300;
+        q.now = now;
+        q.byName = byName;
+        q.name = name;
+        q.id = id;
+        q.tokenDigest = digest;
+        q.gamesLimit = gamesLimit;
+        return store->NonceAndPlayer(q);
+    };
+    const struct
+    {
+        const char* what;
+        NonceAndPlayerFound found;
+        bool nonceNew;
+        int64_t player; // -1: none found
+        bool inSession;
+        std::vector<int64_t> games;
+    } cases[] = {
+        {"by name, in session, with games",
+         ask("nonce-a-000000000", 100, true, "ann", {}, "digest-ann", 45),
+         true,
+         ann,
+         true,
+         {second, first}},
+        {"the same nonce again",
+         ask("nonce-a-000000000", 150, true, "ann", {}, "digest-ann", 45),
+         false,
+         -1,
+         false,
+         {}},
+        {"by id, games not asked for",
+         ask("nonce-b-000000000", 100, false, "", ann, "digest-ann", 0),
+         true,
+         ann,
+         true,
+         {}},
+        {"the session expired",
+         ask("nonce-c-000000000", 200, true, "ann", {}, "digest-ann", 45),
+         true,
+         ann,
+         false,
+         {second, first}},
+        {"another player's session",
+         ask("nonce-d-000000000", 100, false, "", bob, "digest-ann", 45),
+         true,
+         bob,
+         false,
+         {first}},
+        {"at most as many games as asked",
+         ask("nonce-e-000000000", 100, true, "ann", {}, "digest-ann", 1),
+         true,
+         ann,
+         true,
+         {second}},
+        {"no such name", ask("nonce-f-000000000", 100, true, "nobody", {}, "digest-ann", 45), true, -1, false, {}},
+        {"no such id", ask("nonce-g-000000000", 100, false, "", 4242, "digest-ann", 45), true, -1, false, {}},
+        {"no id at all", ask("nonce-h-000000000", 100, false, "", {}, "digest-ann", 45), true, -1, false, {}},
+        {"a nonce kept past its time",
+         ask("nonce-a-000000000", 401, true, "ann", {}, "", 45),
+         true,
+         ann,
+         false,
+         {second, first}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.nonceNew, c.found.nonceNew) << c.what;
+        EXPECT_EQ(c.player, c.found.player ? c.found.player->player.id : -1) << c.what;
+        if (c.found.player)
+        {
+            EXPECT_EQ(c.inSession, c.found.player->inSession) << c.what;
+            const std::optional<Player> alone = store->FindPlayer(c.player);
+            EXPECT_EQ(alone->name, c.found.player->player.name) << c.what;
+            EXPECT_EQ(alone->deviceHash, c.found.player->player.deviceHash) << c.what;
+        }
+        EXPECT_EQ(c.games, c.found.visibleGames) << c.what;
+    }
+    EXPECT_FALSE(store->RememberNonce("nonce-a-000000000", 900, 402)) << "the nonces are the ones RememberNonce keeps";
+}
+
+// A transaction's last statement goes with its commit: when it fails, none
+// of the transaction is kept and the connection serves on; a transaction
+// whose only statement is its last, or that is given up before any, works
+// as well.
+TEST_P(StoreTest, ATransactionWhoseLastStatementFailsKeepsNothing)
+{
+    auto c = IsPostgres() ? OpenPostgres(database) : OpenSqlite(database);
+    c->Script("CREATE TABLE kept (k INTEGER PRIMARY KEY)");
+    auto keys = [&]
+    {
+        const SqlRows rows = c->Run("SELECT k FROM kept ORDER BY k");
+        std::vector<int64_t> found;
+        for (size_t r = 0; r < rows.Count(); ++r)
+            found.push_back(rows.Int(r, 0));
+        return found;
+    };
+    {
+        SqlTransaction transaction(*c);
+        c->Run("INSERT INTO kept (k) VALUES (1)");
+        EXPECT_THROW(transaction.Commit("INSERT INTO kept (k) VALUES (?)", {int64_t{1}}), StorageError);
+    }
+    ASSERT_TRUE(c->Usable());
+    EXPECT_EQ(std::vector<int64_t>{}, keys()) << "the first insert went with the failed transaction";
+    {
+        SqlTransaction transaction(*c);
+        EXPECT_EQ(2, transaction.Commit("INSERT INTO kept (k) VALUES (?) RETURNING k", {int64_t{2}}).Int(0, 0));
+    }
+    {
+        SqlTransaction givenUp(*c);
+    }
+    {
+        SqlTransaction transaction(*c);
+        c->Run("INSERT INTO kept (k) VALUES (3)");
+        EXPECT_EQ(std::vector<int64_t>({2, 3}), keys()) << "read back inside the transaction";
+    }
+    EXPECT_EQ(std::vector<int64_t>{2}, keys()) << "left without a commit: rolled back";
+    {
+        SqlTransaction transaction(*c);
+        c->Run("INSERT INTO kept (k) VALUES (4)");
+        transaction.Commit();
+    }
+    EXPECT_EQ(std::vector<int64_t>({2, 4}), keys());
+}
+
 TEST_P(StoreTest, ASchemaNewerThanTheServerKnowsIsRefused)
 {
     store.reset();
@@ -610,15 +750,26 @@ TEST(PostgresStore, RequestsFailWhileTheDatabaseIsGoneAndGoOnWhenItIsBack)
     const std::string database = cluster.NewDatabase();
     std::unique_ptr<Store> store = OpenStore(database);
     const std::optional<int64_t> ann = store->CreatePlayer({"ann", "", "d", "", "", 1});
-    ASSERT_TRUE(ann);
+    const std::optional<int64_t> cid = store->CreatePlayer({"cid", "", "e", "", "", 1});
+    ASSERT_TRUE(ann && cid);
+    Game game;
+    game.player1 = *ann;
+    game.player2 = *cid;
+    game.turn = *ann;
+    ASSERT_EQ(Store::Created::Yes, store->CreateGame(game, 15, 15));
+    auto move = [&](Game* g) { ++g->counter; };
 
     ASSERT_TRUE(cluster.Stop());
     EXPECT_THROW(store->FindPlayer(*ann), StorageError);
     EXPECT_THROW(store->CreatePlayer({"bob", "", "d", "", "", 1}), StorageError);
+    EXPECT_THROW(store->ChangeGame(game.id, 2, move), StorageError);
     ASSERT_TRUE(cluster.Start());
 
     EXPECT_EQ("ann", store->FindPlayer(*ann)->name) << "reconnected by itself";
     EXPECT_TRUE(store->CreatePlayer({"bob", "", "d", "", "", 1}));
+    for (int i = 0; i < 20; ++i)
+        store->ChangeGame(game.id, 2, move);
+    EXPECT_EQ(20, store->FindGame(game.id)->counter) << "the change made while the database was gone is not kept";
 }
 
 // A server started while its database is down starts, fails requests,
