@@ -34,6 +34,12 @@ share_driver_shaders "$XDG_CACHE_HOME"
 failures=0
 passed=0
 
+# The tests' Python (their checks, their tools) uses the standard library
+# alone: it starts without the site module (-S), whose start-up hooks from
+# the installed packages (.pth files) can cost several times the processor
+# time of the check itself, at every one of a test's dozens of starts.
+python3() { command python3 -S "$@"; }
+
 # Waits until the process has stopped itself (the player's --stop-at) or
 # ended, for up to five minutes; true when it stands stopped.
 stopped_itself() { # pid
@@ -335,10 +341,30 @@ run_shipped() {
 # player's way from start-up into play (at 320 x 480 and 60 frames a second
 # here), and PLAY_OFFSET, how many frames later than in a level that starts
 # play on its first frame play begins that way.
+# Most tests never enter play, and every test sources this file: the offset
+# is read from the tool's source by the shell itself (no process), the
+# lines into play are made by the tool once a test, on first use.
 replay_taps="$(dirname "${BASH_SOURCE[0]}")/../../../tools/replay_taps.py"
-PLAY_OFFSET="$(python3 "$replay_taps" play-offset)"
+PLAY_OFFSET=""
+while IFS= read -r line; do
+    if [[ $line =~ ^PLAY_OFFSET\ =\ ([0-9]+) ]]; then
+        PLAY_OFFSET="${BASH_REMATCH[1]}"
+        break
+    fi
+done <"$replay_taps"
+unset line
+if [ -z "$PLAY_OFFSET" ]; then
+    echo "checks.sh: no PLAY_OFFSET in $replay_taps" >&2
+    exit 1
+fi
 # tap_in_lines: the replay lines from start-up to play.
-tap_in_lines() { python3 "$replay_taps" into-play 320x480; }
+tap_in_lines() {
+    if [ ! -s "$work/into-play.replay" ]; then
+        python3 "$replay_taps" into-play 320x480 >"$work/into-play.new" || return
+        mv "$work/into-play.new" "$work/into-play.replay"
+    fi
+    cat "$work/into-play.replay"
+}
 # shipped_replay IN OUT: the lines that enter play, then IN's own lines with
 # their frames moved by PLAY_OFFSET (IN may be /dev/null).
 shipped_replay() {

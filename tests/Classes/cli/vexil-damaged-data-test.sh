@@ -310,7 +310,9 @@ runtime_crashed_on_damaged_code() { # number status
 }
 
 # Whatever a crashing runtime writes into its working folder stays in the
-# scratch folder.
+# scratch folder. No pixel is looked at: the frames are drawn (the damaged
+# data goes through the renderer too) into a small view, whose buffers cost
+# the start little.
 cd "$work" || exit 1
 run_limits "$limit"
 for n in "${selected[@]}"; do
@@ -318,7 +320,7 @@ for n in "${selected[@]}"; do
         reap
     done
     folder="$work/case$n"
-    "${limited[@]}" "$vexil" --data "$folder" --headless --quit-after 5 --fixed-fps 60 \
+    "${limited[@]}" "$vexil" --data "$folder" --headless --quit-after 5 --fixed-fps 60 --resolution 64x96 \
         >"$folder.out" 2>"$folder.err" </dev/null &
     case_of[$!]=$n
     running=$((running + 1))
