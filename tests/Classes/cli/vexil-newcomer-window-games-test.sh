@@ -138,8 +138,7 @@ results() {
 back_to_menu() {
     after 60
     escape
-    await_shot $(($(newest_shot) + 30)) 30 is_menu
-    check "$1-menu" $? "the main menu did not come back: $(cat "$work/last-test")"
+    expect_shot "$1-menu" 30 is_menu
     after 60
 }
 
@@ -158,8 +157,7 @@ results tower 236
 after 30
 double_click 180 236
 play_not_results() { play_on "$1" && ! results_shown "$1" 236; }
-await_shot $(($(newest_shot) + 30)) 10 play_not_results
-check tower-retry $? "no new game: $(cat "$work/last-test")"
+expect_shot tower-retry 10 play_not_results
 after 60
 
 # The share panel from the camera button: a flash, then the picture and
@@ -170,8 +168,7 @@ after 60
 cp "$view/$(newest_shot).png" "$work/before-share.png"
 share_panel() { "$frame_check" differ "$work/before-share.png" "$1" "50,270,50,40>30" "140,270,40,40>30" "225,270,40,40>30"; }
 click 25 455
-await_shot $(($(newest_shot) + 30)) 10 share_panel
-check share-panel $? "no share panel: $(cat "$work/last-test")"
+expect_shot share-panel 10 share_panel
 after 30
 cp "$view/$frame.png" "$work/share-panel.png"
 message_shown() { "$frame_check" differ "$work/share-panel.png" "$1" "40,200,240,80>10"; }
@@ -184,13 +181,11 @@ for button in mail:74,294 post:160,294; do
     name="share-${button%%:*}"
     button="${button#*:}"
     click "${button%,*}" "${button#*,}"
-    await_shot $(($(newest_shot) + 30)) 10 message_box
-    check "$name-message" $? "no message: $(cat "$work/last-test")"
+    expect_shot "$name-message" 10 message_box
     cp "$view/${shown:-0}.png" "$work/$name.png" 2>/dev/null
     after 30
     click 160 268
-    await_shot $(($(newest_shot) + 30)) 10 panel_back
-    check "$name-ok" $? "the message stays: $(cat "$work/last-test")"
+    expect_shot "$name-ok" 10 panel_back
 done
 # The two messages say different things.
 "$frame_check" differ "$work/share-mail.png" "$work/share-post.png" "30,185,260,40>5" >"$work/messages" 2>&1
@@ -204,29 +199,24 @@ check share-album $? "no picture in the album: $(find "$XDG_DATA_HOME")"
 panel_back "$view/$frame.png" >"$work/album-panel" 2>&1
 check share-album-panel $? "$(cat "$work/album-panel")"
 click 262 414
-await_shot $(($(newest_shot) + 30)) 10 in_play
-check share-closed $? "play did not come back: $(cat "$work/last-test")"
+expect_shot share-closed 10 in_play
 after 30
 
 # Escape pauses the game (the pause panel), Escape again resumes it.
 paused() { has_pixels "$1" 140,128=94,167,74; }
 not_paused() { in_play "$1" && ! paused "$1"; }
 escape
-await_shot $(($(newest_shot) + 30)) 10 paused
-check tower-escape-paused $? "no pause panel: $(cat "$work/last-test")"
+expect_shot tower-escape-paused 10 paused
 after 30
 escape
-await_shot $(($(newest_shot) + 30)) 10 not_paused
-check tower-escape-resumed $? "the pause panel stays: $(cat "$work/last-test")"
+expect_shot tower-escape-resumed 10 not_paused
 # The pause button; the panel's quit tapped twice at once: the main menu.
 after 30
 click 300 20
-await_shot $(($(newest_shot) + 30)) 10 paused
-check tower-paused $? "no pause panel: $(cat "$work/last-test")"
+expect_shot tower-paused 10 paused
 after 30
 double_click 160 268
-await_shot $(($(newest_shot) + 30)) 30 is_menu
-check tower-quit $? "the main menu did not come back: $(cat "$work/last-test")"
+expect_shot tower-quit 30 is_menu
 after 60
 
 # The target game: its rules card stands over the tower until a block is
@@ -289,13 +279,11 @@ results target 316 panel 120
 # their exit leads to the setup screen, and Escape there to the main menu.
 after 30
 double_click 180 316
-await_shot $(($(newest_shot) + 30)) 10 card_shown
-check target-retry $? "no new game: $(cat "$work/last-test")"
+expect_shot target-retry 10 card_shown
 after 60
 click 228 324
 touched="$(newest_shot)"
-await_shot $(($(newest_shot) + 30)) 10 card_gone
-check target-retry-card-gone $? "the rules card stays after the first touch: $(cat "$work/last-test")"
+expect_shot target-retry-card-gone 10 card_gone
 frame=$((touched + 7200))
 until_shot "$frame" 400
 check "frame-$frame" $? "the player did not reach frame $frame: $(tail -5 "$view/window")"
@@ -309,12 +297,10 @@ back_to_menu target
 # of the third layer from the top and drops it on top, Player 2 pushes that
 # layer's side block out and the tower falls.
 double_click 228 325
-await_shot $(($(newest_shot) + 30)) 30 over_menu
-check two-players-setup-opened $? "no setup screen: $(cat "$work/last-test")"
+expect_shot two-players-setup-opened 30 over_menu
 after 60
 escape
-await_shot $(($(newest_shot) + 30)) 30 is_menu
-check two-players-setup-left $? "the main menu did not come back: $(cat "$work/last-test")"
+expect_shot two-players-setup-left 30 is_menu
 after 60
 enter_play two-players 228 325
 await_shot "$shown" 10 name_shown

@@ -158,6 +158,16 @@ await_shot() {
     return 1
 }
 
+# expect_shot NAME SECONDS TEST [ARGS...]: await_shot from the picture after
+# the newest written (what the step just done must bring), counted as the
+# check NAME.
+expect_shot() {
+    local name="$1"
+    shift
+    await_shot $(($(newest_shot) + 30)) "$@"
+    check "$name" $? "no picture passed $2 within $1 s: $(cat "$work/last-test")"
+}
+
 # The frame of the newest picture written (0 before the first). In
 # lockstep the player stands at the one the last step read; otherwise it is
 # read from the whole output (a look through the kept descriptor, in the
