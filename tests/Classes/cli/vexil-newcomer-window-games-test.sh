@@ -1,27 +1,36 @@
 #!/usr/bin/env bash
 # A newcomer's first evening with the local games, in the shipped game's
 # window on a virtual X display, worked by the real mouse (the left button is
-# one finger), on a fresh profile: the welcome notice's OK; the tower game
-# from its setup screen, its splash touched, the first game's tutorial
-# followed (a block selected, pushed out, dropped on top, the next selected),
-# then a turn that takes the middle block of the third layer from the top and
-# drops it on top, and a push of that layer's side block: the tower falls and
-# its results stand (the tower's height; exit and retry); exit leads to its
-# setup screen and back to the main menu. The target game from its setup
-# screen and item shop: its rules card over the tower until the first block is
-# touched, one scoring turn (a side block selected, its end pushed, the block
-# dropped on top), then its clock run out: the record's results panel, exit to
-# its setup screen, back to the main menu. The two-player game: each player's
+# one finger) and keyboard, on a fresh profile: the welcome notice's OK, and
+# Escape on the main menu (nothing happens). The tower game from its setup
+# screen, its splash touched, the first game's tutorial followed (a block
+# selected, pushed out, dropped on top, the next selected), then a turn that
+# takes the middle block of the third layer from the top and drops it on
+# top, and a push of that layer's side block: the tower falls and its results
+# stand (the tower's height; exit and retry). Retry, tapped twice at once,
+# starts one new game; in it the share panel from the camera button: Mail
+# and Post each say in a message why nothing was sent (no mail, no social
+# network here) until its OK, Album puts the picture in the album folder,
+# the close button puts the panel away; Escape pauses and resumes; the pause
+# panel's quit, tapped twice at once, leads to the main menu. The target game
+# from its setup screen and item shop: its rules card over the tower until
+# the first block is touched, one scoring turn (a side block selected, its
+# end pushed, the block dropped on top), then its clock run out: the
+# record's results panel; retry, tapped twice at once, a new game with its
+# card, whose clock runs out with nothing scored; exit to its setup screen,
+# Escape to the main menu. The two-player game's button tapped twice at once
+# opens its setup screen, Escape leads back; then the game: each player's
 # name tapped away before the turn, the first takes the middle block, the
 # second pushes the side block out and the tower falls: the winner's panel;
-# retry starts a new game (the first player's name again), whose pause panel's
-# quit leads to the main menu. Then the scores, their board switched to the
-# other game's.
+# retry starts a new game (the first player's name again), whose pause
+# panel's quit leads to the main menu. Then the scores, their board
+# switched to the other game's, left by Escape.
 # The player runs in lockstep with the steps (it stops at every picture and
 # the clicks land while it stands), so every run plays the same game. Each
 # step waits for the picture of a frame (one every 30 frames) and checks the
 # results on it as the headless tests do: both buttons, and the panel inside
-# the screen with the sky above it. The player must write no exception.
+# the screen with the sky above it. The player must write no exception,
+# and the profile it leaves must load.
 # Exit 77 (skipped) without xvfb-run or xdotool.
 # Usage: vexil-newcomer-window-games-test.sh VEXIL DATA_FOLDER FRAME_CHECK
 set -u
@@ -36,12 +45,27 @@ here="$(cd "$(dirname "$0")" && pwd)"
 trap 'stop_player; rm -rf "$work"' EXIT
 lockstep=1
 
-start_window_tour "$data" 24000
+start_window_tour "$data" 27000
+# Keys go to the focused window, and there is no window manager to give it
+# the focus.
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+# double_click X Y: two taps at once (taken on the same frame).
+double_click() {
+    xdotool mousemove --window "$window" -- "$1" "$2" click --repeat 2 --delay 10 1
+}
+# escape: the Escape key pressed and released.
+escape() { xdotool key Escape; }
 # The welcome notice's OK; the main menu as it stands once its buttons are in.
 at 120
 click 160 272
 at 300
 cp "$work/300.png" "$work/menu.png"
+# Escape on the main menu does nothing (the phone has no such key): the menu
+# stands and takes the next click.
+escape
+after 30
+is_menu "$view/$frame.png" >"$work/escaped-menu" 2>&1
+check menu-escape $? "$(cat "$work/escaped-menu")"
 
 # The heads-up display of play: the clock's panel and the pause button.
 in_play() { has_pixels "$1" "250,30=181,121,66" "300,20=202,141,81"; }
@@ -109,12 +133,12 @@ results() {
     fi
 }
 
-# back_to_menu NAME: the setup screen's back button, the main menu again.
+# back_to_menu NAME: the setup screen left by Escape (its back button is
+# pressed in the other window tour), the main menu again.
 back_to_menu() {
     after 60
-    click 28 455
-    await_shot $(($(newest_shot) + 30)) 30 is_menu
-    check "$1-menu" $? "the main menu did not come back: $(cat "$work/last-test")"
+    escape
+    expect_shot "$1-menu" 30 is_menu
     after 60
 }
 
@@ -129,9 +153,71 @@ taps 161,268:60 160,265:120 160,60:180 161,268:240 300,130:60
 # tip off the one block left.
 turn_taps 236 210,222:60 207,259:420 161,62:420 224,203:60 207,259:0
 results tower 236
-# Exit: the setup screen, and its back button the main menu.
-leave_results tower 236
-back_to_menu tower
+# Retry, tapped twice at once when its button stands: one new game, in play.
+after 30
+double_click 180 236
+play_not_results() { play_on "$1" && ! results_shown "$1" 236; }
+expect_shot tower-retry 10 play_not_results
+after 60
+
+# The share panel from the camera button: a flash, then the picture and
+# its buttons over the dimmed game. With no mail set up here, Mail says so
+# in a message, which its OK closes; with no social network, Post says
+# that nothing was posted; Album puts the picture in the album folder (and
+# says nothing); the close button puts the panel away and play goes on.
+cp "$view/$(newest_shot).png" "$work/before-share.png"
+share_panel() { "$frame_check" differ "$work/before-share.png" "$1" "50,270,50,40>30" "140,270,40,40>30" "225,270,40,40>30"; }
+click 25 455
+expect_shot share-panel 10 share_panel
+after 30
+cp "$view/$frame.png" "$work/share-panel.png"
+message_shown() { "$frame_check" differ "$work/share-panel.png" "$1" "40,200,240,80>10"; }
+panel_again() { "$frame_check" differ "$work/share-panel.png" "$1" "0,0,320,480<2"; }
+# message_box: a message over the panel (its buttons dimmed under it);
+# panel_back: the panel as it stood before the message.
+message_box() { "$frame_check" differ "$work/share-panel.png" "$1" "40,180,240,100>10"; }
+panel_back() { "$frame_check" differ "$work/share-panel.png" "$1" "0,0,320,480<2"; }
+for button in mail:74,294 post:160,294; do
+    name="share-${button%%:*}"
+    button="${button#*:}"
+    click "${button%,*}" "${button#*,}"
+    expect_shot "$name-message" 10 message_box
+    cp "$view/${shown:-0}.png" "$work/$name.png" 2>/dev/null
+    after 30
+    click 160 268
+    expect_shot "$name-ok" 10 panel_back
+done
+# The two messages say different things.
+"$frame_check" differ "$work/share-mail.png" "$work/share-post.png" "30,185,260,40>5" >"$work/messages" 2>&1
+check share-messages-differ $? "$(cat "$work/messages")"
+after 30
+click 246 315
+after 30
+album="$(find "$XDG_DATA_HOME" -name 'Screenshot-*.jpg')"
+[ "$album" = "$(find "$XDG_DATA_HOME" -name Screenshot-1.jpg)" ] && [ "$(head -c 3 "$album" | od -An -tx1 | tr -d ' ')" = ffd8ff ]
+check share-album $? "no picture in the album: $(find "$XDG_DATA_HOME")"
+panel_back "$view/$frame.png" >"$work/album-panel" 2>&1
+check share-album-panel $? "$(cat "$work/album-panel")"
+click 262 414
+expect_shot share-closed 10 in_play
+after 30
+
+# Escape pauses the game (the pause panel), Escape again resumes it.
+paused() { has_pixels "$1" 140,128=94,167,74; }
+not_paused() { in_play "$1" && ! paused "$1"; }
+escape
+expect_shot tower-escape-paused 10 paused
+after 30
+escape
+expect_shot tower-escape-resumed 10 not_paused
+# The pause button; the panel's quit tapped twice at once: the main menu.
+after 30
+click 300 20
+expect_shot tower-paused 10 paused
+after 30
+double_click 160 268
+expect_shot tower-quit 30 is_menu
+after 60
 
 # The target game: its rules card stands over the tower until a block is
 # touched, and the clock starts with that touch. One turn scores: a side
@@ -187,12 +273,35 @@ frame=$((touched + 7200))
 until_shot "$frame" 400
 check "frame-$frame" $? "the player did not reach frame $frame: $(tail -5 "$view/window")"
 results target 316 panel 120
-leave_results target 316
+# Retry, tapped twice at once when its button stands: one new game, its
+# rules card over the tower again until a block is touched. Its clock is
+# run out the same way, with nothing scored: the results without a panel;
+# their exit leads to the setup screen, and Escape there to the main menu.
+after 30
+double_click 180 316
+expect_shot target-retry 10 card_shown
+after 60
+click 228 324
+touched="$(newest_shot)"
+expect_shot target-retry-card-gone 10 card_gone
+frame=$((touched + 7200))
+until_shot "$frame" 400
+check "frame-$frame" $? "the player did not reach frame $frame: $(tail -5 "$view/window")"
+results target-again 236 "" 120
+leave_results target 236
 back_to_menu target
 
-# The two-player game. Each player's name stands until a touch; Player 1
-# takes the middle block of the third layer from the top and drops it on
-# top, Player 2 pushes that layer's side block out and the tower falls.
+# The two-player game: its button tapped twice at once opens its setup
+# screen (once: Escape there leads back to the main menu), then the game.
+# Each player's name stands until a touch; Player 1 takes the middle block
+# of the third layer from the top and drops it on top, Player 2 pushes that
+# layer's side block out and the tower falls.
+double_click 228 325
+expect_shot two-players-setup-opened 30 over_menu
+after 60
+escape
+expect_shot two-players-setup-left 30 is_menu
+after 60
 enter_play two-players 228 325
 await_shot "$shown" 10 name_shown
 check two-players-first-name $? "no first player's name: $(cat "$work/last-test")"
@@ -239,11 +348,20 @@ click 230 35
 after 60
 "$frame_check" differ "$work/board-before.png" "$view/$frame.png" "16,210,150,30>4" >"$work/board" 2>&1
 check scores-board-switched $? "the heading did not change: $(cat "$work/board")"
-click 28 455
+escape
 await_shot $(($(newest_shot) + 30)) 30 is_menu
 check scores-closed $? "the main menu did not come back: $(cat "$work/last-test")"
 
 ! grep -q Exception "$work/window"
 check no-exception $? "$(grep -m3 -A3 Exception "$work/window")"
+
+# The profile the evening left (retried games, doubled taps) loads whole.
+stop_player
+player=""
+printf '' >"$work/none.replay"
+"$vexil" --data "$data" --headless --fixed-fps 60 --quit-after 60 --input-replay "$work/none.replay" \
+    >"$work/reload.out" 2>&1 </dev/null
+grep -q "ProfileManager: the profile in .* is loaded" "$work/reload.out"
+check profile-whole $? "$(grep -i profile "$work/reload.out" | head -3)"
 
 finish vexil-newcomer-window-games

@@ -21,6 +21,10 @@
 # message), the main menu back, the game paused and going on. The player
 # must end by itself when the window closes, with no exception, and leave
 # a profile that loads.
+# The player runs in lockstep with the steps (it stops at every picture,
+# and the clicks, keys and a drag's moves land while it stands; a drag
+# moves on by a picture a step), so every run meets the game on the same
+# frames whatever the machine's load.
 # Exit 77 (skipped) without xvfb-run or xdotool.
 # Usage: vexil-newcomer-window-test.sh VEXIL DATA_FOLDER FRAME_CHECK
 set -u
@@ -33,6 +37,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/checks.sh"
 . "$here/window-frames.sh"
 trap 'stop_player; rm -rf "$work"' EXIT
+lockstep=1
 
 # A picture of every 30th frame, for the steps to wait on and check.
 start_window_tour "$data" 30000
@@ -83,23 +88,31 @@ press() {
     check "$1" $? "the click at $2,$3 changed nothing at $4: $(cat "$work/last-test")"
     after 30
 }
-# drag NAME X0 Y0 X1 Y1 X,Y,W,H [MEAN]: the button held from one point to
-# the other in six steps, then let go; the rectangle changes as in press.
-drag() {
+# hold_and_move X0 Y0 X1 Y1: the button pressed at one point and moved to
+# the other in six steps, the player continued to its next picture before
+# each move and before the button is let go.
+hold_and_move() {
     local step
-    cp "$view/$(newest_shot).png" "$work/before-$1.png"
-    xdotool mousemove --window "$window" -- "$2" "$3" mousedown 1
+    xdotool mousemove --window "$window" -- "$1" "$2" mousedown 1
     for step in 1 2 3 4 5 6; do
-        xdotool mousemove --window "$window" -- $(($2 + ($4 - $2) * step / 6)) $(($3 + ($5 - $3) * step / 6))
-        sleep 0.05
+        step_player 60
+        xdotool mousemove --window "$window" -- $(($1 + ($3 - $1) * step / 6)) $(($2 + ($4 - $2) * step / 6))
     done
+    step_player 60
     xdotool mouseup 1
+}
+# drag NAME X0 Y0 X1 Y1 X,Y,W,H [MEAN]: the button held from one point to
+# the other, then let go; the rectangle changes as in press.
+drag() {
+    cp "$view/$(newest_shot).png" "$work/before-$1.png"
+    hold_and_move "$2" "$3" "$4" "$5"
     await_shot $(($(newest_shot) + 30)) 30 changed "$work/before-$1.png" "$6>${7:-20}"
     check "$1" $? "the drag from $2,$3 changed nothing at $6: $(cat "$work/last-test")"
     after 30
 }
-# type_keys TEXT: the physical keyboard's keys.
-type_keys() { xdotool type --delay 60 "$1"; }
+# type_keys TEXT: the physical keyboard's keys (taken together on the frame
+# after the one the player stands at).
+type_keys() { xdotool type "$1"; }
 # unchanged NAME X,Y,W,H: the newest picture the same as the one saved for
 # NAME's press in the rectangle (what a refused tap must leave).
 unchanged() {
@@ -242,14 +255,8 @@ frame=$((${shown:-$frame} + 60))
 # it).
 at "$frame"
 cp "$work/$frame.png" "$work/before-drag.png"
-xdotool mousemove --window "$window" -- 110 112 mousedown 1
-for step in 1 2 3 4 5 6; do
-    xdotool mousemove --window "$window" -- $((110 - 8 * step)) $((112 + 3 * step))
-    sleep 0.05
-done
-xdotool mouseup 1
-frame=$((frame + 90))
-at "$frame"
+hold_and_move 110 112 62 130
+after 60
 "$frame_check" differ "$work/before-drag.png" "$work/$frame.png" "40,60,240,240>3" >"$work/dragged" 2>&1
 check block-dragged "$?" "$(cat "$work/dragged")"
 # Pause, resume, pause again, quit to the menu. Each click is followed by a
@@ -284,8 +291,8 @@ click 160 268
 await_shot $(($(newest_shot) + 30)) 30 is_menu
 check game-quit $? "the main menu did not come back: $(cat "$work/last-test")"
 
-# The window closed as a window manager asks a window to close: the
-# program ends by itself, with status 0.
+# The window closed as a window manager asks a window to close, and the
+# player continued: the program ends by itself, with status 0.
 python3 - "$window" <<'PY'
 import ctypes, sys
 x = ctypes.cdll.LoadLibrary("libX11.so.6")
@@ -311,15 +318,17 @@ x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
 x.XFlush(display)
 x.XCloseDisplay(display)
 PY
-status=124
-for ((i = 0; i < 1200; ++i)); do
-    if ! kill -0 "$player" 2>/dev/null; then
-        wait "$player"
-        status=$?
-        break
-    fi
-    sleep 0.1
+# It stops at its pictures on the way out, should it take frames to end.
+for ((i = 0; i < 20; ++i)); do
+    step_player 60 || break
 done
+state=""
+{ read -r _ _ state _ <"/proc/$player/stat"; } 2>/dev/null
+status=124
+if [ -z "$state" ] || [ "$state" = Z ]; then
+    wait "$player"
+    status=$?
+fi
 [ "$status" = 0 ]
 check window-closed $? "status $status after the window's close: $(tail -5 "$work/window")"
 [ "$status" = 124 ] || player=""

@@ -48,21 +48,20 @@ written() {
 # always lands while the player stands at a picture's frame and is taken on
 # the frame after it, whatever the machine's load: the clicks meet the game
 # on the same frames on every run, so its random numbers, its physics and
-# its camera play out the same, as a replay does headless. The player
-# stands at frame $stood (0 before its first picture) unless $moving; the
-# waits below start no process of their own (a process start is dear on a
-# loaded machine, and a step waits through hundreds of pictures).
+# its camera play out the same, as a replay does headless. The player of a
+# view stands at its newest picture unless ${moving[$view]}; the waits
+# below start no process of their own (a process start is dear on a loaded
+# machine, and a step waits through hundreds of pictures).
 lockstep=""
-stood=0
-moving=1
+declare -A moving=()
 
 # step_player SECONDS: in lockstep, the player continued to its next
 # picture; false when it ended or did not stop there in time.
 step_player() {
     local deadline=$((SECONDS + $1)) state=""
-    if [ -z "$moving" ]; then
+    if [ -z "${moving[$view]:-}" ]; then
         kill -CONT "$player" 2>/dev/null || return 1
-        moving=1
+        moving[$view]=1
     fi
     while :; do
         state=""
@@ -72,8 +71,9 @@ step_player() {
         [ "$SECONDS" -lt "$deadline" ] || return 1
         pause 0.01
     done
-    stood=$((stood + 30))
-    moving=""
+    moving[$view]=""
+    # The player wrote its picture's line before it stopped.
+    look
 }
 
 # until_shot FRAME SECONDS: until the picture of FRAME is written (the
@@ -81,13 +81,11 @@ step_player() {
 # the time ran out.
 until_shot() {
     local deadline=$((SECONDS + $2))
-    if [ -n "$lockstep" ]; then
-        while [ "$stood" -lt "$1" ]; do
-            step_player $((deadline - SECONDS)) || return 1
-        done
-        return 0
-    fi
     until written "$1"; do
+        if [ -n "$lockstep" ]; then
+            step_player $((deadline - SECONDS)) || return 1
+            continue
+        fi
         kill -0 "$player" 2>/dev/null || return 1
         [ "$SECONDS" -lt "$deadline" ] || return 1
         pause 0.1
@@ -113,8 +111,7 @@ start_window_player() {
         exec {old_fd}<&-
         unset "output_fd[$view]" "output_rest[$view]" "newest_written[$view]"
     fi
-    stood=0
-    moving=1
+    moving[$view]=1
     env ${player_env[@]+"${player_env[@]}"} "$vexil" --data "$1" --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 100000 "${shots[@]}" "${@:3}" \
         >"$view/window" 2>&1 </dev/null &
     player=$!
@@ -142,45 +139,43 @@ at() {
 
 # await_shot FROM SECONDS TEST [ARGS...]: the first picture from frame FROM on
 # (a multiple of 30) for which TEST PICTURE [ARGS...] passes, within
-# SECONDS; its frame in $shown. Screens arrive after animations and
-# answers from outside (a connection refused, a page not found), so the
+# SECONDS of the game's time (SECONDS x 60 frames: a bound the machine's
+# load does not move; each picture is given two minutes on the clock, for a
+# player that hangs); its frame in $shown. Screens arrive after animations
+# and answers from outside (a connection refused, a page not found), so the
 # steps wait for what they expect to see, not for a number of frames.
 await_shot() {
-    local f="$1" seconds="$2" test="$3" i
+    local f="$1" last=$(($1 + $2 * 60)) test="$3"
     shift 3
     shown=""
-    if [ -n "$lockstep" ]; then
-        local deadline=$((SECONDS + seconds))
-        while :; do
-            until_shot "$f" $((deadline - SECONDS)) || return 1
-            if "$test" "$view/$f.png" "$@" >"$work/last-test" 2>&1; then
-                shown="$f"
-                return 0
-            fi
-            f=$((f + 30))
-        done
-    fi
-    for ((i = 0; i < seconds * 10; ++i)); do
-        if written "$f"; then
-            if "$test" "$view/$f.png" "$@" >"$work/last-test" 2>&1; then
-                shown="$f"
-                return 0
-            fi
-            f=$((f + 30))
-            continue
+    for ((; f <= last; f += 30)); do
+        until_shot "$f" 120 || return 1
+        if "$test" "$view/$f.png" "$@" >"$work/last-test" 2>&1; then
+            shown="$f"
+            return 0
         fi
-        kill -0 "$player" 2>/dev/null || return 1
-        pause 0.1
     done
     return 1
 }
 
-# The frame of the newest picture written (0 before the first), read from
-# the whole output (a look through the kept descriptor, in the subshell of
-# a command substitution, would take lines from the waits' reading).
+# expect_shot NAME SECONDS TEST [ARGS...]: await_shot from the picture after
+# the newest written (what the step just done must bring), counted as the
+# check NAME.
+expect_shot() {
+    local name="$1"
+    shift
+    await_shot $(($(newest_shot) + 30)) "$@"
+    check "$name" $? "no picture passed $2 within $1 s: $(cat "$work/last-test")"
+}
+
+# The frame of the newest picture written (0 before the first). In
+# lockstep the player stands at the one the last step read; otherwise it is
+# read from the whole output (a look through the kept descriptor, in the
+# subshell of a command substitution, would take lines from the waits'
+# reading).
 newest_shot() {
     if [ -n "$lockstep" ]; then
-        echo "$stood"
+        echo "${newest_written[$view]:-0}"
         return
     fi
     local line
@@ -226,9 +221,10 @@ taps() {
 }
 
 # click_until X Y SECONDS TEST [ARGS...]: clicks at X Y until a picture after
-# the click passes TEST (each try waits up to SECONDS, six tries); for
-# screens that a touch moves on once they are ready for it (the loading
-# splash, a player's name before the turn). The picture's frame in $shown.
+# the click passes TEST (each try waits up to SECONDS of game time, six
+# tries); for screens that a touch moves on once they are ready for it (the
+# loading splash, a player's name before the turn). The picture's frame in
+# $shown.
 click_until() {
     local x="$1" y="$2" seconds="$3" try
     shift 3
