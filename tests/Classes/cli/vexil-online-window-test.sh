@@ -13,16 +13,27 @@
 # program, still running, is told of his move, opens the game again from
 # its card and plays her second turn (Bob's heart is shown) with a text
 # typed after the message panel's write button; on the card she nudges Bob
-# and adds him as a rival, then resigns the game in edit mode and asks for
-# a rematch from the finished card, whose first turn she plays. Bob
-# searches for a random opponent and waits; his list is scrolled; Ann's
-# search meets him, and she opens their game from its card. Carl, new, makes his account on
-# the account screen (his name on the on-screen keyboard's keys, his address
-# on the physical keys) and finds Bob by his address from the new-game
-# panel. Every game shows the heads-up display, every turn, nudge,
-# resignation, search and account reaches the server, and no program writes
-# an exception. The player who waits for the other stands still (a stopped
-# process), and only the frames pictured are drawn.
+# and adds him as a rival; her edit mode, left once by its Done, resigns
+# the game, and she asks for a rematch from the finished card, whose first
+# turn she plays. Bob searches for a random opponent and waits; his list is
+# scrolled and left by its back button for the main menu. Ann's new-game
+# panel is closed by its back button, then opened again: "Recent
+# opponents" opens the opponent picker with Bob on its list, whose edit
+# mode's Done takes his remove button away again and whose back button
+# leads back to her list; her search meets Bob, and she opens their game
+# from its card. Carl, new, leaves the account screen once by its back
+# button for the main menu, then makes his account there (his name on the
+# on-screen keyboard's keys, his address on the physical keys); on his
+# new-game panel the address page's back button leads to its options, the
+# panel's to his list, and the page again finds Bob by his address. Every
+# game shows the heads-up display, every turn, nudge, resignation, search
+# and account reaches the server, and no program writes an exception.
+# Each program runs in lockstep with the steps, as the newcomer's window
+# tours do: it stops at every picture, a click lands while it stands, only
+# the frames pictured are drawn and the others run back to back. The
+# server answers in real time: a step that waits for its answer continues
+# the program picture by picture until the answer shows (or the server
+# holds it). The player who waits for the other stands still meanwhile.
 # Exit 77 (skipped) without xvfb-run, Xvfb or xdotool.
 # Usage: vexil-online-window-test.sh VEXIL DATA_FOLDER VEXIL_SERVER FRAME_CHECK
 set -u
@@ -37,14 +48,27 @@ command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed: $(basename "$0
 . "$here/checks.sh"
 . "$here/window-frames.sh"
 . "$here/game-server.sh"
+lockstep=1
 
-ann_pid="" bob_pid="" carl_pid="" xvfb_pids=""
+ann_pid="" bob_pid="" carl_pid="" xvfb_pids="" sql_pid=""
+# A player asked to end finishes its frame first, and may meet one of its
+# pictures on the way and stop again: it is continued until it has ended
+# (ten seconds at most, then killed).
 stop_all() {
-    local pid
+    local pid i state
     for pid in $ann_pid $bob_pid $carl_pid; do
-        kill "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null || continue
+        for ((i = 0; i < 200; ++i)); do
+            kill -CONT "$pid" 2>/dev/null
+            state=""
+            { read -r _ _ state _ <"/proc/$pid/stat"; } 2>/dev/null
+            [ -n "$state" ] && [ "$state" != Z ] || break
+            pause 0.05
+        done
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
     done
-    for pid in $xvfb_pids; do
+    for pid in $xvfb_pids $sql_pid; do
         kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     done
     stop_game_server
@@ -85,81 +109,110 @@ ann_display="$DISPLAY"
 for name in bob carl; do
     Xvfb -displayfd 3 -screen 0 800x1000x24 -nolisten tcp 3>"$work/$name-display" >"$work/$name-xvfb" 2>&1 &
     xvfb_pids+=" $!"
+    number=""
     for ((i = 0; i < 100; ++i)); do
-        grep -q '^[0-9]' "$work/$name-display" 2>/dev/null && break
-        sleep 0.1
+        { read -r number <"$work/$name-display"; } 2>/dev/null && [[ "$number" =~ ^[0-9]+$ ]] && break
+        number=""
+        pause 0.1
     done
-    printf -v "${name}_display" ':%s' "$(tr -dc 0-9 <"$work/$name-display")"
-    [ "$(eval echo "\$${name}_display")" != ":" ]
+    printf -v "${name}_display" ':%s' "$number"
+    [ -n "$number" ]
     check "$name-display" $? "no display for $name: $(cat "$work/$name-xvfb")"
 done
 
-# The server's database, read only: sql QUERY prints its rows, one a line,
-# the columns split by spaces.
-sql() {
-    python3 - "$work/games.db" "$1" <<'PY'
+# The server's database, read only, through one reader started once (a
+# look costs no process): sql QUERY puts its rows in $rows, one a line, the
+# columns split by spaces.
+coproc sql_reader {
+    python3 -c '
 import sqlite3, sys
-db = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True)
-for row in db.execute(sys.argv[2]):
-    print(" ".join(str(value) for value in row))
-PY
+for query in sys.stdin:
+    try:
+        db = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True)
+        for row in db.execute(query):
+            print(" ".join(str(value) for value in row))
+        db.close()
+    except sqlite3.Error as error:
+        print("error:", error)
+    print("\x1e", flush=True)
+' "$work/games.db"
 }
-# The games on the server: whose turn, the move counter, who ended it, the
-# last move's message.
-games() {
-    sql "SELECT 'game' || g.id, COALESCE(p.name, '-'), g.counter, g.end_player, g.game_text FROM games g
-         LEFT JOIN players p ON p.id = g.turn ORDER BY g.id" |
-        while read -r id turn counter ended text; do
-            printf '%s:turn=%s,counter=%s,end=%s,text=%s ' "$id" "$turn" "$counter" "$ended" "$text"
-        done
-}
-# served CHECK QUERY EXPECTED: the query's answer is EXPECTED within 20 s
-# (the request of the step before may still be on its way).
-served() {
-    local deadline=$((SECONDS + 20)) now
-    until now="$(sql "$2")"; [ "$now" = "$3" ] || [ "$SECONDS" -ge "$deadline" ]; do
-        pause 0.25
+sql_pid="$sql_reader_PID"
+sql() {
+    local line
+    rows=""
+    printf '%s\n' "${1//$'\n'/ }" >&"${sql_reader[1]}"
+    while IFS= read -r -u "${sql_reader[0]}" line && [ "$line" != $'\x1e' ]; do
+        rows+="${rows:+$'\n'}$line"
     done
-    test "$now" = "$3"
-    check "$1" $? "the server holds: $now (games: $(games))"
+}
+# The games on the server, in $rows: whose turn, the move counter, who
+# ended it, the last move's message.
+games() {
+    local id turn counter ended text all=""
+    sql "SELECT 'game' || g.id, COALESCE(p.name, '-'), g.counter, g.end_player, g.game_text FROM games g
+         LEFT JOIN players p ON p.id = g.turn ORDER BY g.id"
+    while read -r id turn counter ended text; do
+        printf -v all '%s%s:turn=%s,counter=%s,end=%s,text=%s ' "$all" "$id" "$turn" "$counter" "$ended" "$text"
+    done <<<"$rows"
+    rows="$all"
+}
+# until_served SECONDS EXPECTED LOOK [ARGS...]: LOOK (sql QUERY, or games)
+# puts EXPECTED in $rows within SECONDS; meanwhile the player goes on
+# picture by picture, since the request of the step before leaves with its
+# next frames and the server answers it in its own time.
+until_served() {
+    local deadline=$((SECONDS + $1)) expected="$2"
+    shift 2
+    while "$@"; [ "$rows" != "$expected" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        step_player $((deadline - SECONDS)) || pause 0.25
+        pause 0.05
+    done
+}
+# served CHECK QUERY EXPECTED: the query's answer is EXPECTED within 20 s.
+served() {
+    until_served 20 "$3" sql "$2"
+    local status=$? now="$rows"
+    games
+    check "$1" $status "the server holds: $now (games: $rows)"
 }
 # game_served CHECK EXPECTED: the games on the server are EXPECTED within
 # 20 s.
 game_served() {
-    local deadline=$((SECONDS + 20)) now
-    until now="$(games)"; [ "$now" = "$2 " ] || [ "$SECONDS" -ge "$deadline" ]; do
-        pause 0.25
-    done
-    test "$now" = "$2 "
-    check "$1" $? "the server holds: $now"
+    until_served 20 "$2 " games
+    check "$1" $? "the server holds: $rows"
 }
 
 # as NAME: the steps that follow work NAME's window (its display, its
-# program, its pictures and output in $work/NAME).
+# program, its pictures and output in $work/NAME, the frame it stands at).
+# The player left stands still at its picture (a stopped process) until
+# the steps come back to it.
+declare -A stood_at=() moving_at=()
+current=""
 as() {
+    if [ -n "$current" ]; then
+        stood_at[$current]="$stood"
+        moving_at[$current]="$moving"
+    fi
+    current="$1"
+    stood="${stood_at[$1]:-0}"
+    moving="${moving_at[$1]-1}"
     view="$work/$1"
     export DISPLAY
     eval 'DISPLAY="$'"$1"'_display" player="$'"$1"'_pid" window="${'"$1"'_window:-}"'
 }
 # open NAME: NAME's program in a window on its display, with NAME's own
-# folders; only the frames it pictures are drawn.
+# folders, up to its first picture.
 open() {
     as "$1"
     local player_env
     read -r -a player_env <<<"$(folders "$1")"
-    start_window_player "$data" 30000 --settings "$work/$1/settings.conf" --draw-screenshots-only
+    start_window_player "$data" 30000 --settings "$work/$1/settings.conf"
     printf -v "$1_pid" '%s' "$player"
     at 30 120
     find_player_window
     printf -v "$1_window" '%s' "$window"
-}
-# hold NAME / go_on NAME: the program of the player who waits for the
-# other stands still meanwhile (a stopped process), and goes on where it
-# stood.
-hold() { kill -STOP "$(eval echo "\$$1_pid")"; }
-go_on() {
-    kill -CONT "$(eval echo "\$$1_pid")"
-    as "$1"
 }
 
 # What the pictures show: the heads-up display of play (the layer
@@ -197,30 +250,83 @@ new_game_panel() {
         "160,253=128,99,62"
 }
 address_page() { has_pixels "$1" "60,206=255,255,255" "60,267=210,142,83"; }
-# answer_alerts: the notices that stand over the online games screen
-# answered until none has come for ten seconds (two of the client's polls)
-# or, with none at all, the screen stands clear (its new-game button
-# bright): news of moves and games (OK) and a game's end with its
-# offer to play again (No: the rematch is there already).
+# The back button at rest (its left rim) at the foot of the account screen;
+# the opponent picker with Bob's row (his name, the play button) and its
+# back button at rest, or in its edit mode (the remove button, the edit
+# button become Done, no play button).
+account_ready() { account_screen "$1" && has_pixels "$1" "4,455=150,101,56"; }
+picker_bob() {
+    has_pixels "$1" "236,216=110,184,83" "280,216=110,184,83" "258,236=52,114,36" "42,211=62,45,31" \
+        "275,160=208,193,174" "4,417=150,101,56"
+}
+picker_remove() {
+    has_pixels "$1" "40,218=108,29,19" "57,236=108,29,19" "57,200=109,32,22" "74,218=214,74,58" \
+        "275,160=211,145,85" "272,225=225,212,180"
+}
+# tested CHECK STATUS [TEXT]: check, with TEXT and the last picture test's
+# words as the reason of a failure (read without starting a process).
+tested() {
+    local said=""
+    [ "$2" -eq 0 ] || IFS= read -r -d '' said <"$work/last-test"
+    check "$1" "$2" "${3:-}$said"
+}
+# await_answer FROM SECONDS TEST [ARGS...]: await_shot for what comes with
+# the server's answer: the player goes on picture by picture, a moment
+# apart, until a picture passes TEST (the answer comes in the server's own
+# time, not after a number of frames). Its frame in $shown.
+await_answer() {
+    local f="$1" deadline=$((SECONDS + $2)) test="$3"
+    shift 3
+    shown=""
+    while until_shot "$f" $((deadline - SECONDS)); do
+        if "$test" "$view/$f.png" "$@" >"$work/last-test" 2>&1; then
+            shown="$f"
+            return 0
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        pause 0.05
+        f=$((f + 30))
+    done
+    return 1
+}
+# await_pictures FROM COUNT TEST [ARGS...]: the first of COUNT pictures from
+# frame FROM on that passes TEST; its frame in $shown.
+await_pictures() {
+    local f="$1" last=$(($1 + ($2 - 1) * 30)) test="$3"
+    shift 3
+    shown=""
+    for (( ; f <= last; f += 30)); do
+        until_shot "$f" 60 || return 1
+        if "$test" "$view/$f.png" "$@" >"$work/last-test" 2>&1; then
+            shown="$f"
+            return 0
+        fi
+    done
+    return 1
+}
+# answer_alerts: the notices that stand over the online games screen, once
+# the client's poll brings them, answered until the screen stands clear
+# (its new-game button bright) with no notice in the next four pictures:
+# news of moves and games (OK) and a game's end with its offer to play
+# again (No: the rematch is there already). The notices of one poll come
+# one after another.
 play_again() { has_pixels "$1" "60,302=210,141,77" "260,302=210,141,77"; }
 notice_shown() { alert_shown "$1" || play_again "$1"; }
 list_clear() { has_pixels "$1" "270,40=111,189,79"; }
 answer_alerts() {
     local try
+    await_answer $((stood + 30)) 30 notice_shown
     for try in 1 2 3 4 5 6; do
-        await_shot $(($(newest_shot) + 30)) 30 notice_shown
-        if [ -z "$shown" ]; then
-            await_shot $(($(newest_shot) + 30)) 5 list_clear && return 0
-            continue
-        fi
+        [ -n "$shown" ] || break
         if play_again "$view/$shown.png" >/dev/null 2>&1; then
             click 80 302
         else
             click 160 272
         fi
         after 30
-        await_shot $(($(newest_shot) + 30)) 10 notice_shown || return 0
+        await_pictures $((stood + 30)) 4 notice_shown
     done
+    await_pictures $((stood + 30)) 4 list_clear
 }
 # The game's card with the player's move, an alert (the news of the
 # opponent's move) answered first where one stands over it.
@@ -228,7 +334,7 @@ move_or_alert() { my_move "$1" || alert_shown "$1"; }
 play_from_card() { # name
     local try
     for try in 1 2 3 4; do
-        await_shot $(($(newest_shot) + 30)) 60 move_or_alert
+        await_answer $((stood + 30)) 60 move_or_alert
         if [ -n "$shown" ] && alert_shown "$view/$shown.png" >/dev/null 2>&1; then
             click 160 272
             after 30
@@ -236,33 +342,51 @@ play_from_card() { # name
         fi
         break
     done
-    check "$1-move-on-card" "$([ -n "$shown" ] && echo 0 || echo 1)" "no game with the move: $(cat "$work/last-test")"
+    [ -n "$shown" ]
+    tested "$1-move-on-card" $? "no game with the move: "
     click 265 276
-    await_shot $(($(newest_shot) + 30)) 30 in_play
-    check "$1-hud" $? "no heads-up display: $(cat "$work/last-test")"
+    await_answer $((stood + 30)) 30 in_play
+    tested "$1-hud" $? "no heads-up display: "
 }
 # step CHECK SECONDS TEST: the first picture after the newest one for which
-# TEST passes, within SECONDS; counted as the check CHECK.
+# TEST passes, within SECONDS; counted as the check CHECK. answered CHECK
+# SECONDS TEST: the same for a picture that the server's answer brings.
 step() {
-    await_shot $(($(newest_shot) + 30)) "$2" "$3"
-    check "$1" $? "$(cat "$work/last-test")"
+    await_shot $((stood + 30)) "$2" "$3"
+    tested "$1" $?
+}
+answered() {
+    await_answer $((stood + 30)) "$2" "$3"
+    tested "$1" $?
+}
+# presses CHECK:X,Y:TEST...: each a click at X,Y, then the step CHECK to the
+# picture that passes TEST (within 30 s).
+presses() {
+    local press name place test
+    for press in "$@"; do
+        IFS=: read -r name place test <<<"$press"
+        click "${place%,*}" "${place#*,}"
+        step "$name" 30 "$test"
+    done
 }
 # send_heart NAME: the message panel's heart, then the online games screen
 # with the game's move the other's.
 send_heart() {
     await_shot "$frame" 60 message_panel
-    check "$1-message-panel" $? "no message panel: $(cat "$work/last-test")"
+    tested "$1-message-panel" $? "no message panel: "
     click 222 163
-    step "$1-back-on-list" 60 their_move
+    answered "$1-back-on-list" 60 their_move
 }
 # drag X0 Y0 X1 Y1: the mouse's left button pressed at X0,Y0, moved there in
-# six steps and released: a finger's drag.
+# six steps, a picture apart, and released: a finger's drag.
 drag() {
     local i
     xdotool mousemove --window "$window" -- "$1" "$2" mousedown 1
     for i in 1 2 3 4 5 6; do
+        step_player 30
         xdotool mousemove --window "$window" -- $(($1 + ($3 - $1) * i / 6)) $(($2 + ($4 - $2) * i / 6))
     done
+    step_player 30
     xdotool mouseup 1
 }
 # keys TEXT: TEXT typed on the physical keyboard into the focused window.
@@ -275,13 +399,13 @@ keys() {
 # layer 11 selected, pushed out, dropped on top), the heart.
 open ann
 at 180
+cp "$view/180.png" "$work/menu.png"
 click 131 173
 play_from_card ann-first
 after 420
 taps 105,262:60 206,257:120 161,62:60
 send_heart ann-first
 game_served ann-first-turn-sent "game1:turn=bob,counter=1,end=0,text=<pic>2"
-hold ann
 
 # Bob's answer, in his window: Online, Play, Ann's heart over her move
 # replayed, then the other side block of layer 11 pushed out and dropped
@@ -291,28 +415,27 @@ at 180
 click 131 173
 play_from_card bob
 await_shot "$shown" 30 heart_shown
-check bob-sees-anns-heart $? "no heart from Ann: $(cat "$work/last-test")"
+tested bob-sees-anns-heart $? "no heart from Ann: "
 await_shot "$shown" 30 no_heart
 after 300
 taps 130,322:60 206,257:120 160,62:60
 send_heart bob
 game_served bob-turn-sent "game1:turn=ann,counter=2,end=0,text=<pic>2"
-hold bob
 
 # Ann's second game in the same program: told of Bob's move on the online
 # games screen, she opens it from the card; his heart shows over his move
 # replayed; her turn (a side block of layer 3, its next end along the
 # layer, pushed, dropped on top), and a text written after the message
 # panel's write button, on the physical keys.
-go_on ann
+as ann
 play_from_card ann-second
 await_shot "$shown" 30 heart_shown
-check ann-sees-bobs-heart $? "no heart from Bob: $(cat "$work/last-test")"
+tested ann-sees-bobs-heart $? "no heart from Bob: "
 await_shot "$shown" 30 no_heart
 after 300
 taps 100,458:60 233,250:60 207,257:120 161,62:60
 await_shot "$frame" 60 message_panel
-check ann-second-message-panel $? "no message panel: $(cat "$work/last-test")"
+tested ann-second-message-panel $? "no message panel: "
 click 260 340
 step ann-message-keyboard 30 keyboard_up
 keys "Well played"
@@ -328,33 +451,32 @@ click 230 274
 served ann-nudged "SELECT COUNT(*) FROM pushes u JOIN players p ON p.id = u.player
                    WHERE p.name = 'bob' AND u.custom LIKE '%udge%'" 1
 click 60 300
-step ann-rival-note 30 alert_shown
+answered ann-rival-note 30 alert_shown
 click 160 272
 step ann-rival-added 30 no_rival_button
 
-# Edit, the card's resign button, yes: the server ends the game; its card
-# comes under the finished games, whose rematch button starts a new game
-# against Bob: its heads-up display, her turn (a side block of layer 11
-# selected, pushed out, dropped on top), the heart.
-click 284 216
-step ann-edit 30 resign_shown
-click 52 274
-step ann-resign-question 30 question_shown
+# Edit: the card's resign button comes; Done takes it away and the card
+# stands where it stood. Edit again, the resign button, yes: the server
+# ends the game; its card comes under the finished games, whose rematch
+# button starts a new game against Bob: its heads-up display, her turn (a
+# side block of layer 11 selected, pushed out, dropped on top), the heart.
+edit_left() { ! resign_shown "$1" && their_move "$1"; }
+presses ann-edit:284,216:resign_shown ann-edit-done:284,216:edit_left ann-edit-again:284,216:resign_shown \
+    ann-resign-question:52,274:question_shown
 click 230 274
-step ann-finished-card 60 finished_card
+answered ann-finished-card 60 finished_card
 served ann-resigned "SELECT end_player != 0 FROM games WHERE id = 1" 1
 click 266 290
-step ann-rematch-hud 60 in_play
+answered ann-rematch-hud 60 in_play
 after 420
 taps 105,262:60 206,257:120 161,62:60
 send_heart ann-rematch
 served ann-rematch-sent "SELECT p.name, g.counter FROM games g JOIN players p ON p.id = g.turn WHERE g.id = 2" "bob 1"
-hold ann
 
 # A random opponent: Bob searches first and waits in the server's queue;
 # his list, three sections long now (the rematch, his search, the finished
 # game), scrolled by a drag.
-go_on bob
+as bob
 answer_alerts
 click 265 40
 step bob-new-game-panel 30 new_game_panel
@@ -365,41 +487,56 @@ before="$view/$frame.png"
 drag 160 420 160 140
 after 60
 "$frame_check" differ "$before" "$view/$frame.png" "0,100,320,300>10" >"$work/last-test" 2>&1
-check bob-list-scrolled $? "$(cat "$work/last-test")"
-hold bob
+tested bob-list-scrolled $?
+# The list's back button: the main menu (Bob's search waits on).
+click 28 455
+step bob-list-back 30 is_menu
+
+# Ann's new-game panel: its back button closes it over her list; opened
+# again, "Recent opponents" opens the opponent picker, whose list, named
+# by the server, holds Bob; its edit mode's Done takes his remove button
+# away again, and its back button leads back to her list.
+as ann
+presses ann-panel-opened:265,40:new_game_panel ann-panel-back:28,455:their_move \
+    ann-panel-again:265,40:new_game_panel
+click 160 220
+answered ann-recent-opponents 30 picker_bob
+presses ann-picker-edit:275,160:picker_remove ann-picker-done:275,160:picker_bob
+click 28 417
+answered ann-picker-back 30 their_move
 # Ann, searching next, is given Bob ("Your opponent: bob", OK): their game
 # is made on the server, and its card's play button loads it at once.
-go_on ann
-click 265 40
-step ann-new-game-panel 30 new_game_panel
+presses ann-new-game-panel:265,40:new_game_panel
 click 160 280
 served ann-meets-bob "SELECT p1.name || '-' || p2.name FROM games g JOIN players p1 ON p1.id = g.player1
                       JOIN players p2 ON p2.id = g.player2 WHERE g.id = 3" ann-bob
-step ann-random-found 60 alert_shown
+answered ann-random-found 60 alert_shown
 click 160 272
 after 30
 play_from_card ann-random
-hold ann
 
 # Carl, new, in a window of his own: the welcome notice's OK, Online, the
-# social network's offer declined; on the account screen his name typed on
-# the on-screen keyboard's keys (c, a, r, l) and his address on the
-# physical keys, each closed by the keyboard's Done; confirm. His online
-# games screen comes, empty, and the server has his account and his
-# address's digest. Then New game, the panel's e-mail search for Bob's
+# social network's offer declined; the account screen's back button leads
+# to the main menu, and Online to the offer and the account screen again.
+# There his name typed on the on-screen keyboard's keys (c, a, r, l) and
+# his address on the physical keys, each closed by the keyboard's Done;
+# confirm. His online games screen comes, empty, and the server has his
+# account and his address's digest. Then New game, the panel's e-mail
+# search: the address page's back button leads to the panel's options,
+# the panel's to the empty list; the panel and the page again, Bob's
 # address typed: the server finds Bob and a game against him loads.
 open carl
 at 60
 await_shot 60 60 alert_shown
-check carl-welcome $? "no welcome notice: $(cat "$work/last-test")"
+tested carl-welcome $? "no welcome notice: "
 click 160 272
 after 30
 click 131 173
-step carl-social-offer 60 question_shown
-click 80 273
-step carl-account-screen 60 account_screen
-click 157 208
-step carl-name-keyboard 30 keyboard_up
+answered carl-social-offer 60 question_shown
+presses carl-account-screen:80,273:account_ready carl-account-back:28,455:is_menu
+click 131 173
+answered carl-social-offer-again 60 question_shown
+presses carl-account-screen-again:80,273:account_ready carl-name-keyboard:157,208:keyboard_up
 taps 128,399:10 32,345:10 112,291:10 288,345:10
 click 280 240
 after 30
@@ -409,20 +546,18 @@ keys carl@example.org
 click 280 240
 after 30
 click 160 331
-step carl-online-list 60 empty_list
+answered carl-online-list 60 empty_list
 served carl-account "SELECT p.name || ' ' || a.digest FROM players p JOIN addresses a ON a.player = p.id
                      WHERE p.name = 'carl'" "carl $(printf %s carl@example.org | sha1sum | cut -d' ' -f1)"
-click 265 40
-step carl-new-game-panel 30 new_game_panel
-click 160 400
-step carl-address-page 30 address_page
-click 160 206
-step carl-address-page-keyboard 30 keyboard_up
+presses carl-new-game-panel:265,40:new_game_panel carl-address-page:160,400:address_page \
+    carl-address-back:28,455:new_game_panel carl-panel-back:28,455:empty_list \
+    carl-new-game-panel-again:265,40:new_game_panel carl-address-page-again:160,400:address_page \
+    carl-address-page-keyboard:160,206:keyboard_up
 keys bob@example.org
 click 280 240
 after 30
 click 160 267
-step carl-game-hud 60 in_play
+answered carl-game-hud 60 in_play
 grep -q "^Online play: a new game against bob " "$view/window"
 check carl-plays-bob $? "$(grep "^Online play" "$view/window")"
 
