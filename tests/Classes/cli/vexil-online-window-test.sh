@@ -51,22 +51,10 @@ command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed: $(basename "$0
 lockstep=1
 
 ann_pid="" bob_pid="" carl_pid="" xvfb_pids="" sql_pid=""
-# A player asked to end finishes its frame first, and may meet one of its
-# pictures on the way and stop again: it is continued until it has ended
-# (ten seconds at most, then killed).
 stop_all() {
-    local pid i state
+    local pid
     for pid in $ann_pid $bob_pid $carl_pid; do
-        kill "$pid" 2>/dev/null || continue
-        for ((i = 0; i < 200; ++i)); do
-            kill -CONT "$pid" 2>/dev/null
-            state=""
-            { read -r _ _ state _ <"/proc/$pid/stat"; } 2>/dev/null
-            [ -n "$state" ] && [ "$state" != Z ] || break
-            pause 0.05
-        done
-        kill -KILL "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
+        end_player "$pid"
     done
     for pid in $xvfb_pids $sql_pid; do
         kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null

@@ -13,13 +13,29 @@ if [ -z "${VEXIL_IN_VIRTUAL_DISPLAY:-}" ]; then
     VEXIL_IN_VIRTUAL_DISPLAY=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 800x1000x24" bash "$@"
 fi
 
+# end_player PID: asks a player to end and waits for it. A player asked to
+# end finishes its frame first, and may meet one of its stop frames on the
+# way and stand stopped again: it is continued until it has ended (ten
+# seconds at most, then killed).
+end_player() {
+    local i state
+    kill "$1" 2>/dev/null || return 0
+    for ((i = 0; i < 200; ++i)); do
+        kill -CONT "$1" 2>/dev/null
+        state=""
+        { read -r _ _ state _ <"/proc/$1/stat"; } 2>/dev/null
+        [ -n "$state" ] && [ "$state" != Z ] || break
+        sleep 0.05
+    done
+    kill -KILL "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}
+
 # Inside the display: the player started in the background (its process ID
-# in $player) is stopped when the test ends (continued too, should it stand
-# stopped at a frame, so that it takes the signal).
+# in $player) is ended when the test ends.
 player=""
 stop_player() {
-    [ -n "$player" ] && kill "$player" 2>/dev/null && kill -CONT "$player" 2>/dev/null
-    [ -n "$player" ] && wait "$player" 2>/dev/null
+    [ -z "$player" ] || end_player "$player"
 }
 
 # The steps below read the player's output in $view/window ($work/window
