@@ -176,16 +176,7 @@ game_served() {
 # program, its pictures and output in $work/NAME, the frame it stands at).
 # The player left stands still at its picture (a stopped process) until
 # the steps come back to it.
-declare -A stood_at=() moving_at=()
-current=""
 as() {
-    if [ -n "$current" ]; then
-        stood_at[$current]="$stood"
-        moving_at[$current]="$moving"
-    fi
-    current="$1"
-    stood="${stood_at[$1]:-0}"
-    moving="${moving_at[$1]-1}"
     view="$work/$1"
     export DISPLAY
     eval 'DISPLAY="$'"$1"'_display" player="$'"$1"'_pid" window="${'"$1"'_window:-}"'
@@ -303,7 +294,7 @@ notice_shown() { alert_shown "$1" || play_again "$1"; }
 list_clear() { has_pixels "$1" "270,40=111,189,79"; }
 answer_alerts() {
     local try
-    await_answer $((stood + 30)) 30 notice_shown
+    await_answer $((${newest_written[$view]:-0} + 30)) 30 notice_shown
     for try in 1 2 3 4 5 6; do
         [ -n "$shown" ] || break
         if play_again "$view/$shown.png" >/dev/null 2>&1; then
@@ -312,9 +303,9 @@ answer_alerts() {
             click 160 272
         fi
         after 30
-        await_pictures $((stood + 30)) 4 notice_shown
+        await_pictures $((${newest_written[$view]:-0} + 30)) 4 notice_shown
     done
-    await_pictures $((stood + 30)) 4 list_clear
+    await_pictures $((${newest_written[$view]:-0} + 30)) 4 list_clear
 }
 # The game's card with the player's move, an alert (the news of the
 # opponent's move) answered first where one stands over it.
@@ -322,7 +313,7 @@ move_or_alert() { my_move "$1" || alert_shown "$1"; }
 play_from_card() { # name
     local try
     for try in 1 2 3 4; do
-        await_answer $((stood + 30)) 60 move_or_alert
+        await_answer $((${newest_written[$view]:-0} + 30)) 60 move_or_alert
         if [ -n "$shown" ] && alert_shown "$view/$shown.png" >/dev/null 2>&1; then
             click 160 272
             after 30
@@ -333,18 +324,18 @@ play_from_card() { # name
     [ -n "$shown" ]
     tested "$1-move-on-card" $? "no game with the move: "
     click 265 276
-    await_answer $((stood + 30)) 30 in_play
+    await_answer $((${newest_written[$view]:-0} + 30)) 30 in_play
     tested "$1-hud" $? "no heads-up display: "
 }
 # step CHECK SECONDS TEST: the first picture after the newest one for which
 # TEST passes, within SECONDS; counted as the check CHECK. answered CHECK
 # SECONDS TEST: the same for a picture that the server's answer brings.
 step() {
-    await_shot $((stood + 30)) "$2" "$3"
+    await_shot $((${newest_written[$view]:-0} + 30)) "$2" "$3"
     tested "$1" $?
 }
 answered() {
-    await_answer $((stood + 30)) "$2" "$3"
+    await_answer $((${newest_written[$view]:-0} + 30)) "$2" "$3"
     tested "$1" $?
 }
 # presses CHECK:X,Y:TEST...: each a click at X,Y, then the step CHECK to the
