@@ -14,19 +14,22 @@
 # main thread here), which other work on the core does not inflate: on a
 # loaded machine compare by these.
 # Usage: [ROUNDS=N] [CORE=N] [RESOLUTION=WxH] [SCREENS="menu settings ..."]
-#        tools/menu-frame-costs.sh [BUILD_DIR]
-# (defaults: 3 rounds, the last core, 320x480, every screen). Figures
-# wander with the machine's load: compare two builds only by ratios taken
-# the same way at about the same load.
+#        tools/menu-frame-costs.sh [BUILD_DIR ...]
+# (defaults: 3 rounds, the last core, 320x480, every screen, build/). Given
+# several build folders (each with its vexil and Data), every round runs
+# each of them in turn, so that they meet the same load, and the table has
+# a part per build. Figures wander with the machine's load: compare two
+# builds only by ratios taken the same way in one run.
 set -euo pipefail
-build="${1:-build}"
-vexil="$build/vexil"
-data="$build/Data"
+[ $# -gt 0 ] || set -- build
+builds=("$@")
 rounds="${ROUNDS:-3}"
 core="${CORE:-$(($(nproc --all) - 1))}"
 resolution="${RESOLUTION:-320x480}"
 . "$(dirname "$0")/support/frame-times.sh"
-need_player "$vexil"
+for build in "${builds[@]}"; do
+    need_player "$build/vexil"
+done
 k=$((${resolution%x*} / 320))
 [ "$k" -ge 1 ] || k=1
 
@@ -47,12 +50,12 @@ wanted="${SCREENS:-menu setup settings leaderboard achievements shop online play
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# run NAME FROM REPLAY: one run from a fresh profile, to 40 frames past
-# FROM; its frame list in $out/frames.
+# run NAME FROM REPLAY: one run of $vexil from a fresh profile, to 40
+# frames past FROM; its frame list in $out/frames.
 run() {
     rm -rf "${out:?}/home"
     mkdir -p "$out/home"
-    env LP_NUM_THREADS=0 XDG_CACHE_HOME="$out/cache" XDG_DATA_HOME="$out/home/data" \
+    env LP_NUM_THREADS=0 XDG_CACHE_HOME="$out/cache.$b" XDG_DATA_HOME="$out/home/data" \
         XDG_CONFIG_HOME="$out/home/config" taskset -c "$core" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution "$resolution" \
         --quit-after $(($2 + 40)) --input-replay "$3" --frame-times "$out/frames" >"$out/run" 2>&1 </dev/null || {
         echo "$1: the player failed" >&2
@@ -72,23 +75,33 @@ figures() {
 
 echo "settled frames beside play's at $resolution on core $core, $rounds rounds; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((round = 0; round < rounds; ++round)); do
-    for entry in "${screen_taps[@]}"; do
-        IFS='|' read -r name open taps <<<"$entry"
-        [[ " $wanted " == *" $name "* ]] || continue
-        from=$(first_timed "$open" "$name")
-        write_screen_replay "$taps" "$k" "$out/$name.replay"
-        run "$name" "$from" "$out/$name.replay"
-        echo "$round $(figures "$from")" >>"$out/$name"
+    for ((b = 0; b < ${#builds[@]}; ++b)); do
+        vexil="${builds[b]}/vexil"
+        data="${builds[b]}/Data"
+        for entry in "${screen_taps[@]}"; do
+            IFS='|' read -r name open taps <<<"$entry"
+            [[ " $wanted " == *" $name "* ]] || continue
+            from=$(first_timed "$open" "$name")
+            write_screen_replay "$taps" "$k" "$out/$name.replay"
+            run "$name" "$from" "$out/$name.replay"
+            echo "$round $(figures "$from")" >>"$out/$b.$name"
+        done
     done
 done
 
-printf '%-13s %9s %10s %6s %8s %10s\n' screen "frame ms" "÷ play's" draws "cpu ms" "÷ play's"
-for entry in "${screen_taps[@]}"; do
-    IFS='|' read -r name _ <<<"$entry"
-    [[ " $wanted " == *" $name "* ]] || continue
-    ratio=$(join "$out/$name" "$out/play" | awk '$5 > 0 { print $2 / $5 }' | median "%.2f")
-    cpu_ratio=$(join "$out/$name" "$out/play" | awk '$7 > 0 { print $4 / $7 }' | median "%.2f")
-    printf '%-13s %9s %10s %6s %8s %10s\n' "$name" "$(cut -d' ' -f2 "$out/$name" | median "%.2f")" "$ratio" \
-        "$(cut -d' ' -f3 "$out/$name" | median "%.2f")" "$(cut -d' ' -f4 "$out/$name" | median "%.2f")" "${cpu_ratio:-0}"
+for ((b = 0; b < ${#builds[@]}; ++b)); do
+    [ ${#builds[@]} -eq 1 ] || echo "${builds[b]}:"
+    printf '%-13s %9s %10s %6s %8s %10s\n' screen "frame ms" "÷ play's" draws "cpu ms" "÷ play's"
+    for entry in "${screen_taps[@]}"; do
+        IFS='|' read -r name _ <<<"$entry"
+        [[ " $wanted " == *" $name "* ]] || continue
+        figures_of="$out/$b.$name"
+        ratio=$(join "$figures_of" "$out/$b.play" | awk '$5 > 0 { print $2 / $5 }' | median "%.2f")
+        cpu_ratio=$(join "$figures_of" "$out/$b.play" | awk '$7 > 0 { print $4 / $7 }' | median "%.2f")
+        printf '%-13s %9s %10s %6s %8s %10s\n' "$name" "$(cut -d' ' -f2 "$figures_of" | median "%.2f")" "$ratio" \
+            "$(cut -d' ' -f3 "$figures_of" | median "%.2f")" "$(cut -d' ' -f4 "$figures_of" | median "%.2f")" \
+            "${cpu_ratio:-0}"
+    done
 done
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 exit 0

@@ -45,10 +45,18 @@ namespace Vexil
             Texture half;
             if (texture == null || s_HalfCopies.Count == 0 || !s_HalfCopies.TryGetValue(texture.GetInstanceID(), out half))
                 return texture;
-            if (2f * area.width != Mathf.Abs(source.width) * texture.width ||
-                2f * area.height != Mathf.Abs(source.height) * texture.height || !IsIdentity(GUI.matrix))
+            if (!SameSize(2f * area.width, Mathf.Abs(source.width) * texture.width) ||
+                !SameSize(2f * area.height, Mathf.Abs(source.height) * texture.height) || !IsIdentity(GUI.matrix))
                 return texture;
             return half;
+        }
+
+        // Within a thousandth of a texel: a part of a picture, given as a
+        // fraction of its size, rarely comes to a whole number of texels
+        // exactly in floating point.
+        private static bool SameSize(float pixels, float texels)
+        {
+            return Mathf.Abs(pixels - texels) <= 1f / 1024f;
         }
 
         private static bool IsIdentity(Matrix4x4 m)

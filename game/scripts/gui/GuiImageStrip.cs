@@ -26,6 +26,10 @@ namespace Vexil
         // the strip is rebuilt.
         public Texture TileRun;
         public int TileRunSlices;
+        // Screen rectangles (whole GUI pixels) that something drawn after the
+        // strip covers with opaque pixels: the middle tiles of an unturned
+        // strip are not drawn there. Kept when the strip is rebuilt.
+        public Rect[] TileHoles;
 
         public GuiImageStrip(float x, float y, float width, float height, int tileCount, float angle,
                              Texture topCap, Texture tile, Texture bottomCap, bool hasTopCap)
@@ -109,6 +113,8 @@ namespace Vexil
             {
                 if (TileRun != null && TileRunSlices > 0)
                     DrawWithTileRuns();
+                else if (TileHoles != null && TileHoles.Length > 0)
+                    DrawAroundTileHoles();
                 else
                     List.Draw();
                 return;
@@ -235,10 +241,80 @@ namespace Vexil
                 Rect run = new Rect(top.x, top.y, top.width, bottom.y + bottom.height - top.y);
                 float share = (last - i + 1) / (float)TileRunSlices;
                 GuiImage tile = (GuiImage)piece;
-                GuiImage.DrawTexture(true, run, run, TileRun, new Rect(0f, 1f - share, 1f, share), tile.Tint, 0f,
-                                     TileMaterial);
+                DrawTileOutsideHoles(run, TileRun, new Rect(0f, 1f - share, 1f, share), tile.Tint, TileMaterial);
                 i = last;
             }
+        }
+
+        // As List.Draw does, but each middle tile only outside the holes.
+        private void DrawAroundTileHoles()
+        {
+            int first = HasTopCap ? 1 : 0, end = Mathf.Min(first + TileCount, List.ItemCount);
+            for (int i = 0; i < List.ItemCount; ++i)
+            {
+                GuiImage tile = List.Items[i] as GuiImage;
+                if (i < first || i >= end || tile == null || !tile.Visible || tile.Angle != 0f)
+                    List.Items[i].Draw();
+                else
+                    DrawTileOutsideHoles(tile.Area, tile.Texture, tile.UvRect, tile.Tint, tile.Material);
+            }
+        }
+
+        // The source rectangle of the texture into the area, but for the
+        // holes: the parts around them, each with its part of the source.
+        // The parts are cut from the area as the device rounds its edges to
+        // whole pixels, so that each pixel shows the texel it showed drawn
+        // whole.
+        private void DrawTileOutsideHoles(Rect area, Texture texture, Rect source, Color tint, Material material)
+        {
+            if (TileHoles == null || TileHoles.Length == 0)
+            {
+                GuiImage.DrawTexture(true, area, area, texture, source, tint, 0f, material);
+                return;
+            }
+            float x0 = Mathf.Floor(area.x + 0.5f), x1 = Mathf.Floor(area.x + area.width + 0.5f);
+            float y0 = Mathf.Floor(area.y + 0.5f), y1 = Mathf.Floor(area.y + area.height + 0.5f);
+            if (x1 <= x0 || y1 <= y0)
+                return;
+            Rect whole = new Rect(x0, y0, x1 - x0, y1 - y0);
+            var parts = new System.Collections.Generic.List<Rect>();
+            parts.Add(whole);
+            foreach (Rect hole in TileHoles)
+                parts = CutRect(parts, hole);
+            foreach (Rect part in parts)
+            {
+                Rect from = new Rect(source.x + source.width * (part.x - whole.x) / whole.width,
+                                     source.y + source.height * (whole.bottom - part.bottom) / whole.height,
+                                     source.width * part.width / whole.width, source.height * part.height / whole.height);
+                GuiImage.DrawTexture(true, part, part, texture, from, tint, 0f, material);
+            }
+        }
+
+        // The rectangles without the hole: each that meets it gives the bands
+        // above and below it and the parts beside it.
+        public static System.Collections.Generic.List<Rect> CutRect(System.Collections.Generic.List<Rect> rects,
+                                                                    Rect hole)
+        {
+            var kept = new System.Collections.Generic.List<Rect>();
+            foreach (Rect r in rects)
+            {
+                float hx0 = Mathf.Max(r.x, hole.x), hx1 = Mathf.Min(r.right, hole.right);
+                float hy0 = Mathf.Max(r.y, hole.y), hy1 = Mathf.Min(r.bottom, hole.bottom);
+                if (hx1 <= hx0 || hy1 <= hy0)
+                {
+                    kept.Add(r);
+                    continue;
+                }
+                if (hy0 > r.y)
+                    kept.Add(new Rect(r.x, r.y, r.width, hy0 - r.y));
+                if (hx0 > r.x)
+                    kept.Add(new Rect(r.x, hy0, hx0 - r.x, hy1 - hy0));
+                if (hx1 < r.right)
+                    kept.Add(new Rect(hx1, hy0, r.right - hx1, hy1 - hy0));
+                if (hy1 < r.bottom)
+                    kept.Add(new Rect(r.x, hy1, r.width, r.bottom - hy1));
+            }
+            return kept;
         }
 
         private static bool OnScreen(Rect area, float screenHeight)

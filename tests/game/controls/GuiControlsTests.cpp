@@ -169,32 +169,46 @@ TEST_F(GuiControls, ImageStripDrawsItsTilesInRunsFromARunPicture)
 {
     // Tiles on the screen go in runs of at most the run picture's tiles,
     // each from the top of the picture over exactly the run's tiles; the
-    // caps and the tiles off the screen are drawn (or not) as before.
+    // caps and the tiles off the screen are drawn (or not) as before. Tile
+    // holes leave the tiles (or runs) out where they meet them: the parts
+    // around a hole, each with its part of the picture (v runs up).
     const struct
     {
         const char* what;
         float up;
         int slices;
+        float holeY;
         const char* drawn;
     } cases[] = {
-        {"no run picture: one by one", 0.f, 0,
+        {"no run picture: one by one", 0.f, 0, 0.f,
          "top (10,20,200,100) uv(0,0,1,1) | tile (10,120,200,50) uv(0,0,1,1) | tile (10,170,200,50) uv(0,0,1,1) | "
          "tile (10,220,200,50) uv(0,0,1,1) | tile (10,270,200,50) uv(0,0,1,1) | tile (10,320,200,50) uv(0,0,1,1) | "
          "bottom (10,370,200,30) uv(0,0,1,1)"},
-        {"all five tiles in one run of a picture of eight", 0.f, 8,
+        {"all five tiles in one run of a picture of eight", 0.f, 8, 0.f,
          "top (10,20,200,100) uv(0,0,1,1) | run (10,120,200,250) uv(0,0.375,1,0.625) | bottom (10,370,200,30) "
          "uv(0,0,1,1)"},
-        {"runs of two", 0.f, 2,
+        {"runs of two", 0.f, 2, 0.f,
          "top (10,20,200,100) uv(0,0,1,1) | run (10,120,200,100) uv(0,0,1,1) | run (10,220,200,100) uv(0,0,1,1) | "
          "run (10,320,200,50) uv(0,0.5,1,0.5) | bottom (10,370,200,30) uv(0,0,1,1)"},
-        {"scrolled up: the cap and the first tile are off the screen, four tiles on it", 190.f, 8,
+        {"scrolled up: the cap and the first tile are off the screen, four tiles on it", 190.f, 8, 0.f,
          "run (10,-20,200,200) uv(0,0.5,1,0.5) | bottom (10,180,200,30) uv(0,0,1,1)"},
+        {"one by one, a hole over the second and third tiles", 0.f, 0, 190.f,
+         "top (10,20,200,100) uv(0,0,1,1) | tile (10,120,200,50) uv(0,0,1,1) | tile (10,170,200,20) uv(0,0.6,1,0.4) | "
+         "tile (10,190,50,30) uv(0,0,0.25,0.6) | tile (160,190,50,30) uv(0.75,0,0.25,0.6) | "
+         "tile (10,220,50,10) uv(0,0.8,0.25,0.2) | tile (160,220,50,10) uv(0.75,0.8,0.25,0.2) | "
+         "tile (10,230,200,40) uv(0,0,1,0.8) | tile (10,270,200,50) uv(0,0,1,1) | tile (10,320,200,50) uv(0,0,1,1) | "
+         "bottom (10,370,200,30) uv(0,0,1,1)"},
+        {"a run, a hole inside it", 0.f, 8, 190.f,
+         "top (10,20,200,100) uv(0,0,1,1) | run (10,120,200,70) uv(0,0.825,1,0.175) | "
+         "run (10,190,50,40) uv(0,0.725,0.25,0.1) | run (160,190,50,40) uv(0.75,0.725,0.25,0.1) | "
+         "run (10,230,200,140) uv(0,0.375,1,0.35) | bottom (10,370,200,30) uv(0,0,1,1)"},
     };
     for (const auto& c : cases)
     {
         float up = c.up;
         int slices = c.slices;
-        EXPECT_EQ(c.drawn, Call("StripTileRuns", {&up, &slices})) << c.what;
+        float holeY = c.holeY;
+        EXPECT_EQ(c.drawn, Call("StripTileRuns", {&up, &slices, &holeY})) << c.what;
     }
 }
 

@@ -34,6 +34,8 @@ namespace Vexil
         // The price's box: up to the coin beside it.
         public readonly float PriceWidth = 64f;
         public readonly float RuleWidth = 506f, RuleHeight = 4f, TintHeight = 140f;
+        // The row picture's rim: inside it the picture is opaque all over.
+        public readonly float RowRim = 8f;
         // The row picture's texels the rule and the tint band are drawn
         // with: its corner and its middle.
         public readonly Rect RuleTexel = new Rect(0f, 0f, 0f, 0f), TintTexel = new Rect(0.5f, 0.5f, 0f, 0f);
@@ -104,6 +106,9 @@ namespace Vexil
         public Texture2D HeaderTexture, CoinPanelTexture, ItemSheetTexture, RowTexture, OwnedStampTexture,
             HiddenButtonTexture, PlayTexture, CoinIconTexture;
         public Texture2D PanelTopTexture, PanelTileTexture, PanelBottomTexture, PanelBadgeTexture, BackButtonTexture;
+        // What the rows' opaque middles are written with (no blending); the
+        // panel's tiles are not drawn under them.
+        public Material RowOpaqueMaterial;
         public Color OwnedTint;
         public Color[] LockTint = new Color[4];
         public int Balance;
@@ -178,6 +183,9 @@ namespace Vexil
                                            l.PanelMiddles, 0f, PanelTopTexture, PanelTileTexture, PanelBottomTexture,
                                            true);
             DrawTilesFromHalfRun(PanelStrip);
+            RowOpaqueMaterial = (Material)ApplicationController.LoadResource(kOpaqueMaterialName, typeof(Material));
+            if (RowOpaqueMaterial != null && RowTexture != null)
+                PanelStrip.TileHoles = RowInteriors();
             CoverBackground();
             TitleLabel = new GuiIconLabel(l.TitleBadge.x * s.x, l.TitleBadge.y * s.y, Tw(PanelBadgeTexture),
                                           Th(PanelBadgeTexture), l.Lean, PanelBadgeTexture, kTitleCaption);
@@ -414,7 +422,7 @@ namespace Vexil
             {
                 Rect rowRect = Offset(l.RowX * s.x, kRowY[row] * s.y, Tw(RowTexture), rowH);
                 if (repaint && RowTexture != null)
-                    output.DrawWholeTexture(rowRect, RowTexture);
+                    DrawRow(rowRect);
                 // A text box a row high, centred on the text's line.
                 float nameTop = (kRowY[row] + l.NameCentre) * s.y - rowH / 2f;
                 DrawText(Offset(l.RowX * s.x + l.NameIndent * s.x, nameTop, l.TextWidth * s.x, rowH), l.NameStyle,
@@ -450,6 +458,50 @@ namespace Vexil
             }
             Buttons[0].Draw();
             Buttons[5].Draw();
+        }
+
+        // A row's picture: its opaque middle without blending (the panel's
+        // tiles are not drawn under it), its rim blended, each part showing
+        // its part of the picture.
+        private void DrawRow(Rect row)
+        {
+            GuiElementOutput output = GuiElementOutput.Current;
+            if (RowOpaqueMaterial == null)
+            {
+                output.DrawWholeTexture(row, RowTexture);
+                return;
+            }
+            Vector2 s = S;
+            float rx = Layout.RowRim * s.x, ry = Layout.RowRim * s.y;
+            float u = Layout.RowRim / RowTexture.width, v = Layout.RowRim / RowTexture.height;
+            Color neutral = GuiImage.kDefaultTint;
+            output.DrawTexture(new Rect(row.x + rx, row.y + ry, row.width - 2f * rx, row.height - 2f * ry), RowTexture,
+                               new Rect(u, v, 1f - 2f * u, 1f - 2f * v), neutral, RowOpaqueMaterial);
+            output.DrawTexture(new Rect(row.x, row.y, row.width, ry), RowTexture, new Rect(0f, 1f - v, 1f, v), neutral, null);
+            output.DrawTexture(new Rect(row.x, row.y + ry, rx, row.height - 2f * ry), RowTexture,
+                               new Rect(0f, v, u, 1f - 2f * v), neutral, null);
+            output.DrawTexture(new Rect(row.x + row.width - rx, row.y + ry, rx, row.height - 2f * ry), RowTexture,
+                               new Rect(1f - u, v, u, 1f - 2f * v), neutral, null);
+            output.DrawTexture(new Rect(row.x, row.y + row.height - ry, row.width, ry), RowTexture, new Rect(0f, 0f, 1f, v),
+                               neutral, null);
+        }
+
+        // The screen pixels the rows' opaque middles are written to, as the
+        // device rounds their edges.
+        private Rect[] RowInteriors()
+        {
+            Vector2 s = S;
+            ItemShopLayout l = Layout;
+            float rx = l.RowRim * s.x, ry = l.RowRim * s.y;
+            Rect[] holes = new Rect[ItemShopLayout.Rows];
+            for (int row = 0; row < ItemShopLayout.Rows; ++row)
+            {
+                Rect r = Offset(l.RowX * s.x, kRowY[row] * s.y, Tw(RowTexture), Th(RowTexture));
+                float x0 = Mathf.Floor(r.x + rx + 0.5f), x1 = Mathf.Floor(r.x + r.width - rx + 0.5f);
+                float y0 = Mathf.Floor(r.y + ry + 0.5f), y1 = Mathf.Floor(r.y + r.height - ry + 0.5f);
+                holes[row] = new Rect(x0, y0, Mathf.Max(x1 - x0, 0f), Mathf.Max(y1 - y0, 0f));
+            }
+            return holes;
         }
 
         private void DrawText(Rect area, int style, int alignment, string text)
