@@ -64,9 +64,21 @@ if(MIREL_MANAGED)
   target_link_libraries(mirel_mono INTERFACE monoboehm-2.0 Threads::Threads ${CMAKE_DL_LIBS})
 endif()
 
+# The engine's libraries are static, except in the unoptimised sanitizer
+# trees (MIREL_SHARED_LIBRARIES): there, dozens of test executables and the
+# player each link the engine, and linking its instrumented code into every
+# one of them took about as long as compiling the libraries; shared, each
+# library links once and an executable links only its own code. The
+# optimised tree, whose player is measured, keeps them static.
+if(MIREL_SHARED_LIBRARIES)
+  set(MIREL_LIBRARY_TYPE SHARED)
+else()
+  set(MIREL_LIBRARY_TYPE STATIC)
+endif()
+
 # mirel_add_library(NAME DIRS dir... [RECURSE dir...] [DEPS lib...])
-# One static library per subsystem: every .cpp of the listed folders belongs to
-# it, so adding a source file needs no edit here.
+# One library per subsystem: every .cpp of the listed folders belongs to it,
+# so adding a source file needs no edit here.
 function(mirel_add_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;RECURSE;DEPS;PRIVATE_DEPS" ${ARGN})
   set(sources)
@@ -78,7 +90,7 @@ function(mirel_add_library name)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
     list(APPEND sources ${found})
   endforeach()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} ${MIREL_LIBRARY_TYPE} ${sources})
   set_property(GLOBAL APPEND PROPERTY MIREL_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${MIREL_WARNINGS})
@@ -308,12 +320,15 @@ function(mirel_add_svg_picture)
     message(FATAL_ERROR "${ARG_SVG}: missing: this picture is drawn as SVG and rasterised by the build")
   endif()
   get_filename_component(folder "${ARG_PNG}" DIRECTORY)
+  # The folder and the move are the shell's own commands, not CMake's: a
+  # start of cmake costs about as much processor time as rasterising a small
+  # picture, and the game has a few hundred of them.
   add_custom_command(
     OUTPUT "${ARG_PNG}"
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}"
+    COMMAND mkdir -p "${folder}"
     COMMAND "${MIREL_RSVG_CONVERT}" --width ${ARG_WIDTH} --height ${ARG_HEIGHT} --format png
             --output "${ARG_PNG}.part" "${ARG_SVG}"
-    COMMAND ${CMAKE_COMMAND} -E rename "${ARG_PNG}.part" "${ARG_PNG}"
+    COMMAND mv -f "${ARG_PNG}.part" "${ARG_PNG}"
     DEPENDS "${ARG_SVG}"
     COMMENT "Drawing ${ARG_PNG}"
     VERBATIM)

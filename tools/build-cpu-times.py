@@ -63,7 +63,7 @@ TREES = {
                   "LSAN_OPTIONS": "suppressions=" + os.path.join(SOURCE, "tests/Classes/cli/player-leaks.supp")},
                  ["-DCMAKE_BUILD_TYPE=Debug", "-DCMAKE_C_FLAGS_DEBUG=" + SANITIZE_FLAGS,
                   "-DCMAKE_CXX_FLAGS_DEBUG=" + SANITIZE_FLAGS, "-DMIREL_SANITIZE=ON", "-DMIREL_FUZZ=ON",
-                  "-DMIREL_TEST_PCH=ON"],
+                  "-DMIREL_TEST_PCH=ON", "-DMIREL_SHARED_LIBRARIES=ON"],
                  # the native tests, then tools/fuzz.sh's targets
                  ["mirel_native_tests", "mirel_fuzz_targets", "make-test-movie"]),
     "tsan": ({"CC": "clang", "CXX": "clang++"},

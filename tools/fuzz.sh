@@ -38,7 +38,9 @@ else
     CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DMIREL_FUZZ=ON -DMIREL_BUILD_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" -j "$jobs" --target "${targets[@]}" make-test-movie
+# One program holds every target, named by links fuzz_<target> to it
+# (tests/fuzz/CMakeLists.txt).
+cmake --build "$build" -j "$jobs" --target mirel_fuzz_targets make-test-movie
 
 # The fuzzer adds what it finds to its first corpus folder: keep the seeds
 # read-only by working on copies.

@@ -191,17 +191,21 @@ check_checkout_clean "normal build"
 # which is most of this stage on two cores; the sanitizer tests take about
 # a third longer, and the fuzzers' exploration keeps its time budget at
 # fewer runs. Line tables are all the sanitizers' reports need, and they
-# compile a little faster than full debug information.
+# compile a little faster than full debug information. The engine's
+# libraries are shared there: the tests, the player and the fuzz program
+# link each library's instrumented code once rather than each its own copy.
+# The fuzz program is built here too, beside the tests, rather than alone
+# when the fuzzing starts.
 stage "sanitizer build (address, undefined; fuzz targets)"
 sanitize_flags="-gline-tables-only -O0"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS_DEBUG="$sanitize_flags" -DCMAKE_CXX_FLAGS_DEBUG="$sanitize_flags" \
-    -DMIREL_SANITIZE=ON -DMIREL_FUZZ=ON -DMIREL_TEST_PCH=ON >/dev/null
+    -DMIREL_SANITIZE=ON -DMIREL_FUZZ=ON -DMIREL_TEST_PCH=ON -DMIREL_SHARED_LIBRARIES=ON >/dev/null
 # The build runs the instrumented data-folder builder, which starts the
 # managed runtime: the runtime keeps its memory to the end of the process,
 # as in the player (the same suppressions).
 LSAN_OPTIONS="suppressions=$PWD/tests/Classes/cli/player-leaks.supp" \
-    cmake --build build-sanitize -j "$jobs" --target mirel_native_tests
+    cmake --build build-sanitize -j "$jobs" --target mirel_native_tests mirel_fuzz_targets make-test-movie
 
 stage "native tests under the sanitizers"
 # A sample of the damaged-data cases: all of them ran in the normal build.

@@ -13,7 +13,10 @@
 #include <cstdlib>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace AccelerometerReplayFuzzer
+{
+
+int TestOneInput(const uint8_t* data, size_t size)
 {
     // The layers' records the code under test reaches, as the player makes them.
     MirelFuzz::InstallLayersOnce();
@@ -55,3 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_AccelerometerReplay", &TestOneInput);
+
+} // namespace AccelerometerReplayFuzzer

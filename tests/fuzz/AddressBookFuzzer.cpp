@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace AddressBookFuzzer
+{
+
+int TestOneInput(const uint8_t* data, size_t size)
 {
     // The layers' records the code under test reaches, as the player makes them.
     MirelFuzz::InstallLayersOnce();
@@ -47,3 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_AddressBook", &TestOneInput);
+
+} // namespace AddressBookFuzzer

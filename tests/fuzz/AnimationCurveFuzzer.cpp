@@ -16,6 +16,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace AnimationCurveFuzzer
+{
+
 namespace
 {
 
@@ -48,7 +51,7 @@ void Exercise(Curve& curve)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     // The layers' records the code under test reaches, as the player makes them.
     MirelFuzz::InstallLayersOnce();
@@ -91,3 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadField(data, size, offset, event);
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_AnimationCurve", &TestOneInput);
+
+} // namespace AnimationCurveFuzzer

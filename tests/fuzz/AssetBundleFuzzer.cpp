@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <vector>
 
+namespace AssetBundleFuzzer
+{
+
 namespace
 {
 
@@ -46,7 +49,7 @@ void WriteBundleSeed(const std::string& folder)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int Initialize(int*, char***)
 {
     using namespace Mirel;
     RegisterClassesForTest<AssetBundle>(200);
@@ -56,10 +59,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
     MirelFuzz::ReadSerializedFileInMemory(data, size);
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_AssetBundle", &TestOneInput, &Initialize);
+
+} // namespace AssetBundleFuzzer

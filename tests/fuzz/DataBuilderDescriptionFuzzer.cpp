@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace DataBuilderDescriptionFuzzer
+{
+
+int TestOneInput(const uint8_t* data, size_t size)
 {
     MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
@@ -19,3 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckDescription("fuzz.json", std::string(reinterpret_cast<const char*>(data), size), error);
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_DataBuilderDescription", &TestOneInput);
+
+} // namespace DataBuilderDescriptionFuzzer

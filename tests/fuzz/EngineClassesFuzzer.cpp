@@ -17,7 +17,10 @@
 #include <memory>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace EngineClassesFuzzer
+{
+
+int TestOneInput(const uint8_t* data, size_t size)
 {
     MirelFuzz::InstallLayersOnce();
     using namespace Mirel;
@@ -46,3 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     manager.reset();
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_EngineClasses", &TestOneInput);
+
+} // namespace EngineClassesFuzzer

@@ -15,6 +15,20 @@ class SerializedFile;
 namespace MirelFuzz
 {
 
+// Every fuzz target is a pair of functions in one program, which the build
+// also names fuzz_<Target> for each of them (links to it): a run takes the
+// target it is started by. A target's source registers it with a
+// namespace-scope FuzzTarget; the initialisation (libFuzzer's, with the
+// command line) is optional.
+using TestOneInputFunction = int (*)(const uint8_t* data, size_t size);
+using InitializeFunction = int (*)(int* argc, char*** argv);
+
+class FuzzTarget
+{
+public:
+    FuzzTarget(const char* name, TestOneInputFunction testOneInput, InitializeFunction initialize = nullptr);
+};
+
 // Reads every object of the file (each read is what is fuzzed) and destroys
 // what was made.
 void ReadAndDestroyEveryObject(Mirel::SerializedFile& file);

@@ -19,6 +19,9 @@
 #include <memory>
 #include <string>
 
+namespace GameServerRequestFuzzer
+{
+
 namespace
 {
 
@@ -35,7 +38,7 @@ void WriteSeed(const std::string& folder, const char* name, const std::string& t
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int Initialize(int*, char***)
 {
     GameServer::Options options;
     options.database = ":memory:";
@@ -74,7 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     // The layers' records the code under test reaches, as the player makes them.
     MirelFuzz::InstallLayersOnce();
@@ -91,3 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_GameServerRequests", &TestOneInput, &Initialize);
+
+} // namespace GameServerRequestFuzzer

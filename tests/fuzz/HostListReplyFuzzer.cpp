@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace HostListReplyFuzzer
+{
+
 namespace
 {
 
@@ -63,7 +66,7 @@ void WriteSeed(const std::string& folder)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int Initialize(int*, char***)
 {
     using namespace Mirel;
     MirelFuzz::SilenceLog();
@@ -77,7 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Mirel;
     NetPacket packet;
@@ -98,3 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_HostListReply", &TestOneInput, &Initialize);
+
+} // namespace HostListReplyFuzzer

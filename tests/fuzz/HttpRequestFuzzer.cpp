@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace HttpRequestFuzzer
+{
+
+int TestOneInput(const uint8_t* data, size_t size)
 {
     using GameServer::HttpRequestReader;
     if (size == 0)
@@ -42,3 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_HttpRequests", &TestOneInput);
+
+} // namespace HttpRequestFuzzer

@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+namespace ImageLoaderFuzzer
+{
+
 namespace
 {
 
@@ -60,14 +63,14 @@ void WriteSeeds(const std::string& folder)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int Initialize(int*, char***)
 {
     if (const char* folder = std::getenv("MIREL_FUZZ_WRITE_SEEDS"))
         WriteSeeds(folder);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     // The layers' records the code under test reaches, as the player makes them.
     MirelFuzz::InstallLayersOnce();
@@ -106,3 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fail("a PNG round trip changed the pixels");
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_ImageLoader", &TestOneInput, &Initialize);
+
+} // namespace ImageLoaderFuzzer

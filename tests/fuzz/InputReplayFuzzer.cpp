@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <string>
 
+namespace InputReplayFuzzer
+{
+
 namespace
 {
 
@@ -65,7 +68,7 @@ int KeyCode(const std::string& name)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     // The layers' records the code under test reaches, as the player makes them.
     MirelFuzz::InstallLayersOnce();
@@ -85,3 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fail("more events delivered than the replay holds");
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_InputReplay", &TestOneInput);
+
+} // namespace InputReplayFuzzer

@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+namespace MasterServerRequestFuzzer
+{
+
 namespace
 {
 
@@ -67,7 +70,7 @@ void WriteSeed(const std::string& folder)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int Initialize(int*, char***)
 {
     MirelFuzz::SilenceLog();
     if (const char* folder = std::getenv("MIREL_FUZZ_WRITE_SEEDS"))
@@ -75,7 +78,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     // The layers' records the code under test reaches, as the player makes them.
     MirelFuzz::InstallLayersOnce();
@@ -124,3 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_MasterServerRequests", &TestOneInput, &Initialize);
+
+} // namespace MasterServerRequestFuzzer

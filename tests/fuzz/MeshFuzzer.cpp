@@ -27,6 +27,9 @@
 #include <string>
 #include <vector>
 
+namespace MeshFuzzer
+{
+
 namespace
 {
 
@@ -98,7 +101,7 @@ void Start()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     MirelFuzz::InstallLayersOnce();
     static const bool started = (Start(), true);
@@ -140,3 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DestroySingleObject(mesh);
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_Mesh", &TestOneInput);
+
+} // namespace MeshFuzzer

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace MovieContainerFuzzer
+{
+
 namespace
 {
 
@@ -27,7 +30,7 @@ void Fail(const char* what)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Mirel;
     MovieDecoder decoder;
@@ -68,3 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fail("a movie that never ends");
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_MovieContainer", &TestOneInput);
+
+} // namespace MovieContainerFuzzer

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace NetPacketFuzzer
+{
+
 namespace
 {
 
@@ -42,7 +45,7 @@ const uint8_t* s_End = nullptr;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int Initialize(int*, char***)
 {
     using namespace Mirel;
     MirelFuzz::SilenceLog();
@@ -75,7 +78,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     // The layers' records the code under test reaches, as the player makes them.
     MirelFuzz::InstallLayersOnce();
@@ -116,3 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_NetPackets", &TestOneInput, &Initialize);
+
+} // namespace NetPacketFuzzer

@@ -24,6 +24,9 @@
 #include <string>
 #include <vector>
 
+namespace NetworkManagerFuzzer
+{
+
 namespace
 {
 
@@ -52,7 +55,7 @@ std::vector<uint8_t> Input(uint8_t mode, const std::vector<std::vector<uint8_t>>
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int Initialize(int*, char***)
 {
     using namespace Mirel;
     MirelFuzz::SilenceLog();
@@ -86,7 +89,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Mirel;
     if (size == 0)
@@ -119,3 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gManager->Disconnect(0, false);
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_NetworkManager", &TestOneInput, &Initialize);
+
+} // namespace NetworkManagerFuzzer

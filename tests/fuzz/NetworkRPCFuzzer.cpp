@@ -27,6 +27,9 @@
 #include <string>
 #include <vector>
 
+namespace NetworkRPCFuzzer
+{
+
 namespace
 {
 
@@ -92,7 +95,7 @@ void WriteSeeds(const std::string& folder)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int Initialize(int*, char***)
 {
     using namespace Mirel;
     MirelFuzz::SilenceLog();
@@ -122,7 +125,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Mirel;
     if (size < 2)
@@ -160,3 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RPCArguments::Unpack(stream, gKinds, NetworkMessageInfo(), values, arguments);
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_NetworkRPC", &TestOneInput, &Initialize);
+
+} // namespace NetworkRPCFuzzer

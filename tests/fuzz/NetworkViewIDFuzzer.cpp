@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace NetworkViewIDFuzzer
+{
+
 namespace
 {
 
@@ -30,7 +33,7 @@ void Fail(const char* what)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int Initialize(int*, char***)
 {
     using namespace Mirel;
     MirelFuzz::SilenceLog();
@@ -50,7 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     // The layers' records the code under test reaches, as the player makes them.
     MirelFuzz::InstallLayersOnce();
@@ -90,3 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fail("the new delta state does not hold every value");
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_NetworkViewID", &TestOneInput, &Initialize);
+
+} // namespace NetworkViewIDFuzzer

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace PlayerCommandLineFuzzer
+{
+
+int TestOneInput(const uint8_t* data, size_t size)
 {
     // The layers' records the code under test reaches, as the player makes them.
     MirelFuzz::InstallLayersOnce();
@@ -39,3 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)GetPlayerUsageText();
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_PlayerCommandLine", &TestOneInput);
+
+} // namespace PlayerCommandLineFuzzer

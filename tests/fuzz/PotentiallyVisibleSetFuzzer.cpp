@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace PotentiallyVisibleSetFuzzer
+{
+
+int TestOneInput(const uint8_t* data, size_t size)
 {
     MirelFuzz::InstallLayersOnce();
     Mirel::PotentiallyVisibleSet set;
@@ -28,3 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_PotentiallyVisibleSet", &TestOneInput);
+
+} // namespace PotentiallyVisibleSetFuzzer

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace ResourceImageFuzzer
+{
+
+int TestOneInput(const uint8_t* data, size_t size)
 {
     // The layers' records the code under test reaches, as the player makes them.
     MirelFuzz::InstallLayersOnce();
@@ -38,3 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_ResourceImage", &TestOneInput);
+
+} // namespace ResourceImageFuzzer

@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+namespace ScriptFieldsFuzzer
+{
+
 namespace
 {
 
@@ -73,7 +76,7 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libmonoboehm-2.0.so\n";
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     MirelFuzz::InstallLayersOnce();
     if (MirelFuzz::StartEngineOnce())
@@ -111,3 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DestroySingleObject(behaviour);
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_ScriptFields", &TestOneInput);
+
+} // namespace ScriptFieldsFuzzer

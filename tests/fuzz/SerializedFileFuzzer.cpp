@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace SerializedFileFuzzer
+{
+
+int TestOneInput(const uint8_t* data, size_t size)
 {
     // The layers' records the code under test reaches, as the player makes them.
     MirelFuzz::InstallLayersOnce();
@@ -23,3 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MirelFuzz::ReadSerializedFileInMemory(data, size);
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_SerializedFile", &TestOneInput);
+
+} // namespace SerializedFileFuzzer

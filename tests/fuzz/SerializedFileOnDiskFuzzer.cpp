@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace SerializedFileOnDiskFuzzer
+{
+
+int TestOneInput(const uint8_t* data, size_t size)
 {
     // The layers' records the code under test reaches, as the player makes them.
     MirelFuzz::InstallLayersOnce();
@@ -35,3 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MirelFuzz::ReadAndDestroyEveryObject(file);
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_SerializedFileOnDisk", &TestOneInput);
+
+} // namespace SerializedFileOnDiskFuzzer

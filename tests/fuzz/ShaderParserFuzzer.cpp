@@ -17,7 +17,10 @@
 #include <cstdlib>
 #include <memory>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace ShaderParserFuzzer
+{
+
+int TestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Mirel;
     if (size > INT_MAX)
@@ -61,3 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ShaderLab::CleanupShaderLab();
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_ShaderParser", &TestOneInput);
+
+} // namespace ShaderParserFuzzer

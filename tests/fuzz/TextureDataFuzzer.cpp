@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+namespace TextureDataFuzzer
+{
+
 namespace
 {
 
@@ -105,7 +108,7 @@ void WriteSeed(const std::string& folder, int width, int height, int format, boo
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int Initialize(int*, char***)
 {
     if (const char* folder = std::getenv("MIREL_FUZZ_WRITE_SEEDS"))
     {
@@ -121,7 +124,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
+int TestOneInput(const uint8_t* input, size_t size)
 {
     MirelFuzz::InstallLayersOnce();
     static bool silenced = (MirelFuzz::SilenceLog(), true);
@@ -174,3 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     }
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_TextureData", &TestOneInput, &Initialize);
+
+} // namespace TextureDataFuzzer

@@ -12,7 +12,10 @@
 #include <map>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace UserDefaultsFuzzer
+{
+
+int TestOneInput(const uint8_t* data, size_t size)
 {
     // The layers' records the code under test reaches, as the player makes them.
     MirelFuzz::InstallLayersOnce();
@@ -35,3 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_UserDefaults", &TestOneInput);
+
+} // namespace UserDefaultsFuzzer

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace WavReaderFuzzer
+{
+
 namespace
 {
 
@@ -39,7 +42,7 @@ void WriteSeed(const std::string& folder, const char* name, const std::vector<ui
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int Initialize(int*, char***)
 {
     using namespace Mirel;
     if (const char* folder = std::getenv("MIREL_FUZZ_WRITE_SEEDS"))
@@ -55,7 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     // The layers' records the code under test reaches, as the player makes them.
     MirelFuzz::InstallLayersOnce();
@@ -90,3 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fail("more sample bytes than the input holds");
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_WavReader", &TestOneInput, &Initialize);
+
+} // namespace WavReaderFuzzer

@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <string>
 
+namespace WebStreamFuzzer
+{
+
 namespace
 {
 
@@ -32,7 +35,7 @@ void WriteSeed(const std::string& folder, const char* name, uint16_t piece, cons
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+int Initialize(int*, char***)
 {
     using namespace Mirel;
     if (const char* folder = std::getenv("MIREL_FUZZ_WRITE_SEEDS"))
@@ -50,7 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int TestOneInput(const uint8_t* data, size_t size)
 {
     // The layers' records the code under test reaches, as the player makes them.
     MirelFuzz::InstallLayersOnce();
@@ -96,3 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stream->Release();
     return 0;
 }
+
+const MirelFuzz::FuzzTarget kTarget("fuzz_WebStream", &TestOneInput, &Initialize);
+
+} // namespace WebStreamFuzzer
