@@ -268,27 +268,12 @@ await_answer() {
     done
     return 1
 }
-# await_pictures FROM COUNT TEST [ARGS...]: the first of COUNT pictures from
-# frame FROM on that passes TEST; its frame in $shown.
-await_pictures() {
-    local f="$1" last=$(($1 + ($2 - 1) * 30)) test="$3"
-    shift 3
-    shown=""
-    for (( ; f <= last; f += 30)); do
-        until_shot "$f" 60 || return 1
-        if "$test" "$view/$f.png" "$@" >"$work/last-test" 2>&1; then
-            shown="$f"
-            return 0
-        fi
-    done
-    return 1
-}
 # answer_alerts: the notices that stand over the online games screen, once
 # the client's poll brings them, answered until the screen stands clear
-# (its new-game button bright) with no notice in the next four pictures:
-# news of moves and games (OK) and a game's end with its offer to play
-# again (No: the rematch is there already). The notices of one poll come
-# one after another.
+# (its new-game button bright) with no notice in the next five pictures
+# (two seconds of the game): news of moves and games (OK) and a game's end
+# with its offer to play again (No: the rematch is there already). The
+# notices of one poll come one after another.
 play_again() { has_pixels "$1" "60,302=210,141,77" "260,302=210,141,77"; }
 notice_shown() { alert_shown "$1" || play_again "$1"; }
 list_clear() { has_pixels "$1" "270,40=111,189,79"; }
@@ -303,9 +288,9 @@ answer_alerts() {
             click 160 272
         fi
         after 30
-        await_pictures $((${newest_written[$view]:-0} + 30)) 4 notice_shown
+        await_shot $((${newest_written[$view]:-0} + 30)) 2 notice_shown
     done
-    await_pictures $((${newest_written[$view]:-0} + 30)) 4 list_clear
+    await_shot $((${newest_written[$view]:-0} + 30)) 2 list_clear
 }
 # The game's card with the player's move, an alert (the news of the
 # opponent's move) answered first where one stands over it.
