@@ -88,19 +88,6 @@ press() {
     check "$1" $? "the click at $2,$3 changed nothing at $4: $(cat "$work/last-test")"
     after 30
 }
-# hold_and_move X0 Y0 X1 Y1: the button pressed at one point and moved to
-# the other in six steps, the player continued to its next picture before
-# each move and before the button is let go.
-hold_and_move() {
-    local step
-    xdotool mousemove --window "$window" -- "$1" "$2" mousedown 1
-    for step in 1 2 3 4 5 6; do
-        step_player 60
-        xdotool mousemove --window "$window" -- $(($1 + ($3 - $1) * step / 6)) $(($2 + ($4 - $2) * step / 6))
-    done
-    step_player 60
-    xdotool mouseup 1
-}
 # drag NAME X0 Y0 X1 Y1 X,Y,W,H [MEAN]: the button held from one point to
 # the other, then let go; the rectangle changes as in press.
 drag() {

@@ -341,18 +341,6 @@ send_heart() {
     click 222 163
     answered "$1-back-on-list" 60 their_move
 }
-# drag X0 Y0 X1 Y1: the mouse's left button pressed at X0,Y0, moved there in
-# six steps, a picture apart, and released: a finger's drag.
-drag() {
-    local i
-    xdotool mousemove --window "$window" -- "$1" "$2" mousedown 1
-    for i in 1 2 3 4 5 6; do
-        step_player 30
-        xdotool mousemove --window "$window" -- $(($1 + ($3 - $1) * i / 6)) $(($2 + ($4 - $2) * i / 6))
-    done
-    step_player 30
-    xdotool mouseup 1
-}
 # keys TEXT: TEXT typed on the physical keyboard into the focused window.
 keys() {
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
@@ -448,7 +436,7 @@ click 160 280
 served bob-waits "SELECT p.name FROM random_queue q JOIN players p ON p.id = q.player" bob
 after 30
 before="$view/$frame.png"
-drag 160 420 160 140
+hold_and_move 160 420 160 140 30
 after 60
 "$frame_check" differ "$before" "$view/$frame.png" "0,100,320,300>10" >"$work/last-test" 2>&1
 tested bob-list-scrolled $?

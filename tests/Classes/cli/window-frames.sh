@@ -196,6 +196,22 @@ click() {
     xdotool mousemove --window "$window" -- "$1" "$2" click 1
 }
 
+# hold_and_move X0 Y0 X1 Y1 [SECONDS]: the button pressed at one point and
+# moved to the other in six steps, a finger's drag; in lockstep the player
+# is continued to its next picture (within SECONDS, 60 by default) before
+# each move and before the button is let go, so that each step lands on a
+# frame of its own.
+hold_and_move() {
+    local step
+    xdotool mousemove --window "$window" -- "$1" "$2" mousedown 1
+    for step in 1 2 3 4 5 6; do
+        step_player "${5:-60}"
+        xdotool mousemove --window "$window" -- $(($1 + ($3 - $1) * step / 6)) $(($2 + ($4 - $2) * step / 6))
+    done
+    step_player "${5:-60}"
+    xdotool mouseup 1
+}
+
 # after FRAMES: until the picture at least FRAMES frames after the one that
 # follows the newest written; its frame in $frame. Called after a click, it
 # waits at least FRAMES frames from the frame the click landed on, however
