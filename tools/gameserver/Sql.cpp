@@ -45,25 +45,34 @@ std::string SafeDatabaseName(const std::string& database)
     return shown;
 }
 
-SqlPool::SqlPool(Opener opener, size_t maxConnections)
+SqlPool::SqlPool(Opener opener, size_t maxConnections, size_t maxWriting)
     : m_Opener(std::move(opener))
-    , m_Max(maxConnections)
+    , m_Max(std::max<size_t>(maxConnections, 2))
+    , m_MaxWriting(std::clamp<size_t>(maxWriting, 1, m_Max - 1))
 {
 }
 
-SqlPool::Lease::Lease(SqlPool& pool)
+SqlPool::Lease::Lease(SqlPool& pool, Use use)
     : m_Pool(pool)
+    , m_Use(use)
 {
     {
         std::unique_lock<std::mutex> lock(pool.m_Mutex);
-        pool.m_Returned.wait(lock, [&pool] { return !pool.m_Idle.empty() || pool.m_Open < pool.m_Max; });
+        // Every lease that ends wakes all waiters: a read and a write wait
+        // for different things, and one woken in vain would leave the
+        // other asleep.
+        pool.m_Returned.wait(
+            lock, [&pool, use]
+            { return pool.m_Leased < pool.m_Max && (use == Use::Read || pool.m_Writing < pool.m_MaxWriting); });
+        ++pool.m_Leased;
+        if (use == Use::Write)
+            ++pool.m_Writing;
         if (!pool.m_Idle.empty())
         {
             m_Connection = std::move(pool.m_Idle.back());
             pool.m_Idle.pop_back();
             return;
         }
-        ++pool.m_Open;
     }
     // Opened outside the lock: a database that is slow to answer holds up
     // only this request.
@@ -74,8 +83,10 @@ SqlPool::Lease::Lease(SqlPool& pool)
     catch (...)
     {
         std::lock_guard<std::mutex> lock(pool.m_Mutex);
-        --pool.m_Open;
-        pool.m_Returned.notify_one();
+        --pool.m_Leased;
+        if (use == Use::Write)
+            --pool.m_Writing;
+        pool.m_Returned.notify_all();
         throw;
     }
 }
@@ -83,14 +94,13 @@ SqlPool::Lease::Lease(SqlPool& pool)
 SqlPool::Lease::~Lease()
 {
     std::lock_guard<std::mutex> lock(m_Pool.m_Mutex);
+    // A lost connection is dropped; the next lease opens a fresh one.
     if (m_Connection->Usable())
         m_Pool.m_Idle.push_back(std::move(m_Connection));
-    else
-    {
-        m_Connection.reset();
-        --m_Pool.m_Open;
-    }
-    m_Pool.m_Returned.notify_one();
+    --m_Pool.m_Leased;
+    if (m_Use == Use::Write)
+        --m_Pool.m_Writing;
+    m_Pool.m_Returned.notify_all();
 }
 
 SqlTransaction::SqlTransaction(SqlConnection& connection)

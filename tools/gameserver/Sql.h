@@ -87,17 +87,28 @@ std::unique_ptr<SqlConnection> OpenPostgres(const std::string& uri);
 std::string SafeDatabaseName(const std::string& database);
 
 // Connections opened as they are needed, at most a given number at once;
-// a lost one is dropped and the next request opens a fresh one.
+// a lost one is dropped and the next request opens a fresh one. A lease
+// for writing may wait for its commit to reach the disk, and a crowd of
+// them would leave the reads none: writes hold at most maxWriting of the
+// connections at once, so that the rest are always there for reads.
 class SqlPool
 {
 public:
     using Opener = std::function<std::unique_ptr<SqlConnection>()>;
-    SqlPool(Opener opener, size_t maxConnections);
+    // maxWriting below maxConnections (at least 1).
+    SqlPool(Opener opener, size_t maxConnections, size_t maxWriting);
+
+    enum class Use
+    {
+        // Statements that commit nothing that must reach the disk.
+        Read,
+        Write,
+    };
 
     class Lease
     {
     public:
-        explicit Lease(SqlPool& pool);
+        Lease(SqlPool& pool, Use use);
         ~Lease();
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
@@ -106,13 +117,16 @@ public:
 
     private:
         SqlPool& m_Pool;
+        Use m_Use;
         std::unique_ptr<SqlConnection> m_Connection;
     };
 
 private:
     Opener m_Opener;
     size_t m_Max;
-    size_t m_Open = 0;
+    size_t m_MaxWriting;
+    size_t m_Leased = 0;
+    size_t m_Writing = 0;
     std::mutex m_Mutex;
     std::condition_variable m_Returned;
     std::vector<std::unique_ptr<SqlConnection>> m_Idle;

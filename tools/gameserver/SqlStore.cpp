@@ -340,9 +340,15 @@ public:
     SqlStore(const std::string& database, Dialect dialect)
         : m_Dialect(dialect)
         , m_Name(SafeDatabaseName(database))
+        // Writes hold at most part of the connections, so that a poll
+        // never waits for one behind moves waiting on their disk syncs.
+        // Every PostgreSQL connection is a process of the database's, and
+        // more of them at once made two servers on one database slower:
+        // 16 in all, of which writes take 12 at most. SQLite's writers
+        // take turns on the file anyway: 16 of its 32.
         , m_Pool([database, dialect]
                  { return dialect == Dialect::Postgres ? OpenPostgres(database) : OpenSqlite(database); },
-                 dialect == Dialect::Postgres ? 16 : 32)
+                 dialect == Dialect::Postgres ? 16 : 32, dialect == Dialect::Postgres ? 12 : 16)
     {
     }
 
@@ -386,18 +392,18 @@ public:
     // cannot be reached, std::runtime_error on what no retry mends.
     void Prepare()
     {
-        SqlPool::Lease c(m_Pool);
+        SqlPool::Lease c(m_Pool, SqlPool::Use::Write);
         Migrate(*c);
     }
 
     std::optional<Player> FindPlayer(int64_t id) override
     {
-        return PlayerFromRows(Run("SELECT id, name, password_hash, device_hash FROM players WHERE id = ?", {I(id)}));
+        return PlayerFromRows(Read("SELECT id, name, password_hash, device_hash FROM players WHERE id = ?", {I(id)}));
     }
 
     std::optional<Player> FindPlayerByName(const std::string& name) override
     {
-        return PlayerFromRows(Run("SELECT id, name, password_hash, device_hash FROM players WHERE name = ?", {name}));
+        return PlayerFromRows(Read("SELECT id, name, password_hash, device_hash FROM players WHERE name = ?", {name}));
     }
 
     std::optional<int64_t> CreatePlayer(const NewPlayer& p) override
@@ -426,18 +432,18 @@ public:
 
     std::optional<int64_t> FindPlayerBySocialId(const std::string& id) override
     {
-        return FirstInt(Run("SELECT id FROM players WHERE social_id = ? ORDER BY id DESC LIMIT 1", {id}));
+        return FirstInt(Read("SELECT id FROM players WHERE social_id = ? ORDER BY id DESC LIMIT 1", {id}));
     }
 
     std::optional<int64_t> FindPlayerByGameCentreId(const std::string& id) override
     {
-        return FirstInt(Run("SELECT id FROM players WHERE gc_id = ? ORDER BY id DESC LIMIT 1", {id}));
+        return FirstInt(Read("SELECT id FROM players WHERE gc_id = ? ORDER BY id DESC LIMIT 1", {id}));
     }
 
     std::optional<PlayerStats> FindPlayerStats(int64_t id) override
     {
         const SqlRows rows =
-            Run("SELECT label, value3, real1, real2, real3, notice FROM players WHERE id = ?", {I(id)});
+            Read("SELECT label, value3, real1, real2, real3, notice FROM players WHERE id = ?", {I(id)});
         if (rows.Empty())
             return std::nullopt;
         return PlayerStats{rows.Text(0, 0), rows.Int(0, 1),  rows.Real(0, 2),
@@ -446,23 +452,23 @@ public:
 
     int64_t ActiveGameCount(int64_t player) override
     {
-        return Run("SELECT (SELECT COUNT(*) FROM games WHERE player1 = ?1 AND turn != -1 AND hidden1 = 0) + "
-                   "(SELECT COUNT(*) FROM games WHERE player2 = ?1 AND turn != -1 AND hidden2 = 0)",
-                   {I(player)})
+        return Read("SELECT (SELECT COUNT(*) FROM games WHERE player1 = ?1 AND turn != -1 AND hidden1 = 0) + "
+                    "(SELECT COUNT(*) FROM games WHERE player2 = ?1 AND turn != -1 AND hidden2 = 0)",
+                    {I(player)})
             .Int(0, 0);
     }
 
     int64_t FinishedGameCount(int64_t player) override
     {
-        return Run("SELECT (SELECT COUNT(*) FROM games WHERE player1 = ?1 AND turn = -1) + "
-                   "(SELECT COUNT(*) FROM games WHERE player2 = ?1 AND turn = -1)",
-                   {I(player)})
+        return Read("SELECT (SELECT COUNT(*) FROM games WHERE player1 = ?1 AND turn = -1) + "
+                    "(SELECT COUNT(*) FROM games WHERE player2 = ?1 AND turn = -1)",
+                    {I(player)})
             .Int(0, 0);
     }
 
     bool DeviceHasAccount(const std::string& deviceHash) override
     {
-        return !Run("SELECT 1 FROM players WHERE device_hash = ? LIMIT 1", {deviceHash}).Empty();
+        return !Read("SELECT 1 FROM players WHERE device_hash = ? LIMIT 1", {deviceHash}).Empty();
     }
 
     void AddSession(const std::string& tokenDigest, int64_t player, int64_t expires) override
@@ -470,7 +476,7 @@ public:
         // A transaction that takes the write lock at once: a sign-in waits
         // for the database's writer in its turn, never to find its read
         // snapshot out of date when it comes to write.
-        SqlPool::Lease c(m_Pool);
+        SqlPool::Lease c(m_Pool, SqlPool::Use::Write);
         Ready(*c);
         SqlTransaction transaction(*c);
         transaction.Commit("INSERT INTO sessions (token_digest, player, expires) VALUES (?, ?, ?)",
@@ -479,13 +485,13 @@ public:
 
     std::optional<SessionPlayer> FindPlayerInSession(int64_t id, const std::string& tokenDigest, int64_t now) override
     {
-        return SessionPlayerFromRows(Run(std::string(kPlayerInSession) + "p.id = ?3", {tokenDigest, I(now), I(id)}));
+        return SessionPlayerFromRows(Read(std::string(kPlayerInSession) + "p.id = ?3", {tokenDigest, I(now), I(id)}));
     }
 
     std::optional<SessionPlayer> FindPlayerByNameInSession(const std::string& name, const std::string& tokenDigest,
                                                            int64_t now) override
     {
-        return SessionPlayerFromRows(Run(std::string(kPlayerInSession) + "p.name = ?3", {tokenDigest, I(now), name}));
+        return SessionPlayerFromRows(Read(std::string(kPlayerInSession) + "p.name = ?3", {tokenDigest, I(now), name}));
     }
 
     bool RememberNonce(const std::string& nonce, int64_t forgetAt, int64_t now) override
@@ -541,7 +547,7 @@ public:
         sql += std::string(" FROM (SELECT set_config('synchronous_commit', 'off', true)) one LEFT JOIN players p ON ") +
                (q.byName ? "p.name" : "p.id") +
                " = ?5 LEFT JOIN sessions s ON s.token_digest = ?4 AND s.player = p.id AND s.expires > ?3";
-        const SqlRows rows = Run(sql, parameters);
+        const SqlRows rows = Read(sql, parameters);
         found.nonceNew = rows.Int(0, 0) > 0;
         if (!found.nonceNew || rows.Text(0, 1).empty())
             return found;
@@ -593,7 +599,7 @@ public:
 
     std::optional<Candidate> MatchRandom(int64_t player, int64_t now, int64_t waitSeconds) override
     {
-        SqlPool::Lease c(m_Pool);
+        SqlPool::Lease c(m_Pool, SqlPool::Use::Write);
         Ready(*c);
         SqlTransaction transaction(*c);
         // One search at a time looks at the queue and changes it: two
@@ -640,9 +646,9 @@ public:
         pattern += "%";
         const std::string like = m_Dialect == Dialect::Postgres ? "ILIKE" : "LIKE";
         const SqlRows rows =
-            Run("SELECT id, name, " + ActiveCountOf("players.id") + " FROM players WHERE id != ? AND name " + like +
-                    " ? ESCAPE '\\' ORDER BY name LIMIT ?",
-                {I(asker), pattern, I(limit)});
+            Read("SELECT id, name, " + ActiveCountOf("players.id") + " FROM players WHERE id != ? AND name " + like +
+                     " ? ESCAPE '\\' ORDER BY name LIMIT ?",
+                 {I(asker), pattern, I(limit)});
         return CandidatesOf(rows);
     }
 
@@ -659,17 +665,17 @@ public:
     std::vector<Candidate> PlayersAtAddress(const std::string& digest, int64_t asker, int limit) override
     {
         // Only the games still on the player's list count here.
-        return CandidatesOf(Run("SELECT p.id, p.name, "
-                                "(SELECT COUNT(*) FROM games g WHERE g.turn != -1 AND ((g.player1 = p.id AND "
-                                "g.hidden1 = 0) OR (g.player2 = p.id AND g.hidden2 = 0))) "
-                                "FROM addresses a JOIN players p ON p.id = a.player WHERE a.digest = ? AND p.id != ? "
-                                "ORDER BY p.id LIMIT ?",
-                                {digest, I(asker), I(limit)}));
+        return CandidatesOf(Read("SELECT p.id, p.name, "
+                                 "(SELECT COUNT(*) FROM games g WHERE g.turn != -1 AND ((g.player1 = p.id AND "
+                                 "g.hidden1 = 0) OR (g.player2 = p.id AND g.hidden2 = 0))) "
+                                 "FROM addresses a JOIN players p ON p.id = a.player WHERE a.digest = ? AND p.id != ? "
+                                 "ORDER BY p.id LIMIT ?",
+                                 {digest, I(asker), I(limit)}));
     }
 
     Created CreateGame(Game& g, int64_t maxOpponentGames, int64_t maxOpenInvitations) override
     {
-        SqlPool::Lease c(m_Pool);
+        SqlPool::Lease c(m_Pool, SqlPool::Use::Write);
         Ready(*c);
         SqlTransaction transaction(*c);
         // The opponent's row is locked so that two invitations at once do
@@ -701,12 +707,12 @@ public:
 
     std::optional<Game> FindGame(int64_t id) override
     {
-        return GameFromRows(Run(std::string(kGameColumns) + " WHERE id = ?", {I(id)}));
+        return GameFromRows(Read(std::string(kGameColumns) + " WHERE id = ?", {I(id)}));
     }
 
     void ChangeGame(int64_t id, int64_t now, const std::function<void(Game*)>& change) override
     {
-        SqlPool::Lease c(m_Pool);
+        SqlPool::Lease c(m_Pool, SqlPool::Use::Write);
         Ready(*c);
         SqlTransaction transaction(*c);
         std::optional<Game> g =
@@ -723,9 +729,9 @@ public:
 
     std::vector<int64_t> VisibleGameIds(int64_t player, int limit) override
     {
-        const SqlRows rows = Run("SELECT id FROM games WHERE player1 = ?1 AND hidden1 = 0 UNION ALL "
-                                 "SELECT id FROM games WHERE player2 = ?1 AND hidden2 = 0 ORDER BY 1 DESC LIMIT ?2",
-                                 {I(player), I(limit)});
+        const SqlRows rows = Read("SELECT id FROM games WHERE player1 = ?1 AND hidden1 = 0 UNION ALL "
+                                  "SELECT id FROM games WHERE player2 = ?1 AND hidden2 = 0 ORDER BY 1 DESC LIMIT ?2",
+                                  {I(player), I(limit)});
         std::vector<int64_t> ids;
         for (size_t r = 0; r < rows.Count(); ++r)
             ids.push_back(rows.Int(r, 0));
@@ -743,7 +749,7 @@ public:
 
     std::vector<Push> TakePushes(int64_t player) override
     {
-        SqlPool::Lease c(m_Pool);
+        SqlPool::Lease c(m_Pool, SqlPool::Use::Write);
         Ready(*c);
         SqlTransaction transaction(*c);
         // Marked and read in one statement: two fetches at once never
@@ -763,7 +769,7 @@ public:
 
     std::optional<ScorePlace> FindScorePlace(int board, int kind, int64_t period, const std::string& device) override
     {
-        SqlPool::Lease c(m_Pool);
+        SqlPool::Lease c(m_Pool, SqlPool::Use::Read);
         Ready(*c);
         const SqlRows own = c->Run("SELECT name, score, time, updated, device FROM scores "
                                    "WHERE board = ?1 AND kind = ?2 AND period = ?3 AND device = ?4",
@@ -782,10 +788,10 @@ public:
     {
         // Better first: the higher score, then the shorter time, then the
         // earlier record.
-        const SqlRows rows = Run("SELECT name, score, time FROM scores WHERE board = ?1 AND kind = ?2 AND "
-                                 "period = ?3 ORDER BY score DESC, time ASC, updated ASC, device ASC LIMIT ?4 "
-                                 "OFFSET ?5",
-                                 {I(board), I(kind), I(period), I(count), I(offset)});
+        const SqlRows rows = Read("SELECT name, score, time FROM scores WHERE board = ?1 AND kind = ?2 AND "
+                                  "period = ?3 ORDER BY score DESC, time ASC, updated ASC, device ASC LIMIT ?4 "
+                                  "OFFSET ?5",
+                                  {I(board), I(kind), I(period), I(count), I(offset)});
         std::vector<ScoreEntry> entries;
         for (size_t r = 0; r < rows.Count(); ++r)
             entries.push_back({rows.Text(r, 0), rows.Int(r, 1), rows.Real(r, 2)});
@@ -794,7 +800,7 @@ public:
 
     void OfferScore(const ScoreRecord& s) override
     {
-        SqlPool::Lease c(m_Pool);
+        SqlPool::Lease c(m_Pool, SqlPool::Use::Write);
         Ready(*c);
         SqlTransaction transaction(*c);
         const SqlRows stored = c->Run("SELECT score, time FROM scores WHERE board = ?1 AND kind = ?2 AND "
@@ -821,7 +827,7 @@ public:
 
     void StoreLaunches(const LaunchReport& r) override
     {
-        SqlPool::Lease c(m_Pool);
+        SqlPool::Lease c(m_Pool, SqlPool::Use::Write);
         Ready(*c);
         SqlTransaction transaction(*c);
         c->Run("INSERT INTO launch_devices (device, first, version, app, hardware, reported) VALUES (?1, ?2, ?3, ?4, "
@@ -837,7 +843,7 @@ public:
 
     void SeedSocial(const SocialSeed& seed) override
     {
-        SqlPool::Lease c(m_Pool);
+        SqlPool::Lease c(m_Pool, SqlPool::Use::Write);
         Ready(*c);
         SqlTransaction transaction(*c);
         for (const SocialPerson& person : seed.people)
@@ -865,7 +871,7 @@ public:
 
     std::optional<std::string> SocialLoginPerson() override
     {
-        return FirstText(Run("SELECT value FROM social_settings WHERE key = 'me'", {}));
+        return FirstText(Read("SELECT value FROM social_settings WHERE key = 'me'", {}));
     }
 
     void AddSocialToken(const std::string& token, const std::string& person, int64_t expires) override
@@ -882,12 +888,12 @@ public:
     std::optional<std::string> SocialTokenPerson(const std::string& token, int64_t now) override
     {
         return FirstText(
-            Run("SELECT person FROM social_tokens WHERE token = ? AND expires > ?", {Sha256Hex(token), I(now)}));
+            Read("SELECT person FROM social_tokens WHERE token = ? AND expires > ?", {Sha256Hex(token), I(now)}));
     }
 
     std::optional<SocialPerson> FindSocialPerson(const std::string& id) override
     {
-        const SqlRows rows = Run("SELECT id, name, email, picture FROM social_people WHERE id = ?", {id});
+        const SqlRows rows = Read("SELECT id, name, email, picture FROM social_people WHERE id = ?", {id});
         if (rows.Empty())
             return std::nullopt;
         return SocialPerson{rows.Text(0, 0), rows.Text(0, 1), rows.Text(0, 2), rows.Text(0, 3), {}};
@@ -895,14 +901,14 @@ public:
 
     bool AreSocialFriends(const std::string& person, const std::string& other) override
     {
-        return !Run("SELECT 1 FROM social_friends WHERE person = ? AND friend = ?", {person, other}).Empty();
+        return !Read("SELECT 1 FROM social_friends WHERE person = ? AND friend = ?", {person, other}).Empty();
     }
 
     std::vector<SocialPerson> SocialFriends(const std::string& person) override
     {
-        const SqlRows rows = Run("SELECT p.id, p.name FROM social_friends f JOIN social_people p ON p.id = f.friend "
-                                 "WHERE f.person = ? ORDER BY f.position",
-                                 {person});
+        const SqlRows rows = Read("SELECT p.id, p.name FROM social_friends f JOIN social_people p ON p.id = f.friend "
+                                  "WHERE f.person = ? ORDER BY f.position",
+                                  {person});
         std::vector<SocialPerson> friends;
         for (size_t r = 0; r < rows.Count(); ++r)
             friends.push_back({rows.Text(r, 0), rows.Text(r, 1), "", "", {}});
@@ -927,12 +933,12 @@ public:
 
     std::optional<std::string> FindSocialPhoto(int64_t id) override
     {
-        return FirstText(Run("SELECT bytes FROM social_photos WHERE id = ?", {I(id)}));
+        return FirstText(Read("SELECT bytes FROM social_photos WHERE id = ?", {I(id)}));
     }
 
     std::optional<std::string> FindNewsFile(const std::string& name) override
     {
-        return FirstText(Run("SELECT content FROM social_news WHERE name = ?", {name}));
+        return FirstText(Read("SELECT content FROM social_news WHERE name = ?", {name}));
     }
 
 private:
@@ -964,9 +970,19 @@ private:
                " AND g.hidden2 = 0)) AND g.turn != -1)";
     }
 
+    // A statement that writes, committed on its own.
     SqlRows Run(const std::string& sql, const std::vector<SqlValue>& parameters)
     {
-        SqlPool::Lease c(m_Pool);
+        SqlPool::Lease c(m_Pool, SqlPool::Use::Write);
+        Ready(*c);
+        return c->Run(sql, parameters);
+    }
+
+    // A statement whose commit waits for no disk sync: it never queues
+    // for a connection behind the writes.
+    SqlRows Read(const std::string& sql, const std::vector<SqlValue>& parameters)
+    {
+        SqlPool::Lease c(m_Pool, SqlPool::Use::Read);
         Ready(*c);
         return c->Run(sql, parameters);
     }
@@ -1112,10 +1128,10 @@ private:
     {
         // The player with the fewest games waiting on either side.
         const SqlRows rows =
-            Run(std::string("SELECT p.id, p.name, ") + ActiveCountOf("p.id") + " FROM players p WHERE " + where +
-                    " ORDER BY (SELECT COUNT(*) FROM games g WHERE (g.player1 = p.id OR g.player2 = p.id) AND "
-                    "g.turn != -1), p.id LIMIT 1",
-                {key});
+            Read(std::string("SELECT p.id, p.name, ") + ActiveCountOf("p.id") + " FROM players p WHERE " + where +
+                     " ORDER BY (SELECT COUNT(*) FROM games g WHERE (g.player1 = p.id OR g.player2 = p.id) AND "
+                     "g.turn != -1), p.id LIMIT 1",
+                 {key});
         if (rows.Empty())
             return std::nullopt;
         return CandidatesOf(rows).front();

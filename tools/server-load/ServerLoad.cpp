@@ -21,8 +21,8 @@
 // players: measure such runs against a server started with
 // "unlimited_addresses = 127.0.0.0/8".
 //
-// At the end it prints the requests, errors, throughput and the p50, p99
-// and max latency of each kind, and the moves the server acknowledged
+// At the end it prints the requests, errors, throughput and the p50, p99,
+// p99.9 and max latency of each kind, and the moves the server acknowledged
 // against the moves it has stored (read back through game/load). --ledger
 // writes the acknowledged moves to a file; --verify reads such a file and
 // checks them against the server (after a restart, say). It exits with 0
@@ -578,7 +578,8 @@ double Percentile(std::vector<double>& sorted, double fraction)
 // refused, set-up and play.
 size_t Report(double seconds)
 {
-    std::printf("%-13s %9s %7s %9s %8s %8s %8s\n", "kind", "requests", "errors", "req/s", "p50 ms", "p99 ms", "max ms");
+    std::printf("%-13s %9s %7s %9s %8s %8s %8s %8s\n", "kind", "requests", "errors", "req/s", "p50 ms", "p99 ms",
+                "p99.9 ms", "max ms");
     size_t total = 0, totalErrors = 0;
     std::map<std::string, int> errors;
     for (auto& [kind, tally] : g_Tallies)
@@ -599,9 +600,9 @@ size_t Report(double seconds)
         char rate[32] = "-";
         if (!setUp)
             std::snprintf(rate, sizeof(rate), "%.0f", static_cast<double>(tally.milliseconds.size()) / seconds);
-        std::printf("%-13s %9zu %7zu %9s %8.1f %8.1f %8.1f\n", kind.c_str(), tally.milliseconds.size(), failed, rate,
-                    Percentile(tally.milliseconds, 0.5), Percentile(tally.milliseconds, 0.99),
-                    tally.milliseconds.empty() ? 0 : tally.milliseconds.back());
+        std::printf("%-13s %9zu %7zu %9s %8.1f %8.1f %8.1f %8.1f\n", kind.c_str(), tally.milliseconds.size(), failed,
+                    rate, Percentile(tally.milliseconds, 0.5), Percentile(tally.milliseconds, 0.99),
+                    Percentile(tally.milliseconds, 0.999), tally.milliseconds.empty() ? 0 : tally.milliseconds.back());
     }
     std::printf("play          %9zu %7zu %9.0f  in %.1f s\n", total, totalErrors, static_cast<double>(total) / seconds,
                 seconds);

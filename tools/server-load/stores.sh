@@ -6,7 +6,8 @@
 # the PostgreSQL cluster is a throwaway one in a temporary folder, reached
 # through a Unix socket (as root, its programs run as nobody). Each run's
 # own report comes first, then one table of the runs side by side:
-# requests a second, p50 / p99 latency and errors per kind of request.
+# requests a second, p50 / p99 / p99.9 latency and errors per kind of
+# request.
 #
 #   tools/server-load/stores.sh SERVER LOAD-TOOL [POLLERS [MOVERS [SECONDS]]]
 #
@@ -96,7 +97,7 @@ load_on() { # cores port pollers movers
 }
 
 # The runs side by side: one column a run (its report in FILE), one row a
-# kind of request: "requests/s; p50 / p99 ms; errors".
+# kind of request: "requests/s; p50 / p99 / p99.9 ms; errors".
 columns=()
 side_by_side() {
     echo
@@ -112,9 +113,9 @@ side_by_side() {
             if (kind == "play")
                 cell[kind, run] = $(at + 2) "/s; " $(at + 1) " errors"
             else if (kind ~ /^first/)
-                cell[kind, run] = $(at + 3) " / " $(at + 4) " ms; " $(at + 1) " errors"
+                cell[kind, run] = $(at + 3) " / " $(at + 4) " / " $(at + 5) " ms; " $(at + 1) " errors"
             else
-                cell[kind, run] = $(at + 2) "/s; " $(at + 3) " / " $(at + 4) " ms; " $(at + 1) " errors"
+                cell[kind, run] = $(at + 2) "/s; " $(at + 3) " / " $(at + 4) " / " $(at + 5) " ms; " $(at + 1) " errors"
         }
         /^moves: / { gsub(/,/, ""); moves[run] = $3 " acknowledged, " $5 " stored, " $9 " lost" }
         /^errors: / { sub(/^errors: /, ""); errs[run] = $0 }

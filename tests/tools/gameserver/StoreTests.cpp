@@ -14,8 +14,10 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -738,6 +740,44 @@ TEST(StoreMessages, APasswordInTheDatabaseUriIsHidden)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.shown, SafeDatabaseName(c.given)) << c.given;
+}
+
+// Writes that wait on their commits hold at most their share of the
+// connections: a read still gets one, and only reads take the rest.
+TEST(SqlPoolShares, WritesNeverTakeTheReadsConnections)
+{
+    SqlPool pool([] { return OpenSqlite(":memory:"); }, 3, 2);
+    using Use = SqlPool::Use;
+    auto held = std::make_unique<SqlPool::Lease>(pool, Use::Write);
+    SqlPool::Lease second(pool, Use::Write);
+
+    std::promise<void> leaveWrite;
+    std::future<void> written = std::async(std::launch::async,
+                                           [&]
+                                           {
+                                               SqlPool::Lease third(pool, Use::Write);
+                                               leaveWrite.get_future().wait();
+                                           });
+    {
+        std::future<void> read = std::async(std::launch::async, [&] { SqlPool::Lease lease(pool, Use::Read); });
+        ASSERT_EQ(std::future_status::ready, read.wait_for(std::chrono::seconds(20)))
+            << "a read waited while the writes held their whole share";
+    }
+    EXPECT_EQ(std::future_status::timeout, written.wait_for(std::chrono::milliseconds(100)))
+        << "a third write took the reads' connection";
+
+    // With a read holding the last connection, the next read waits for one.
+    auto reading = std::make_unique<SqlPool::Lease>(pool, Use::Read);
+    std::future<void> waitingRead = std::async(std::launch::async, [&] { SqlPool::Lease lease(pool, Use::Read); });
+    EXPECT_EQ(std::future_status::timeout, waitingRead.wait_for(std::chrono::milliseconds(100)))
+        << "more connections than the pool's limit";
+    reading.reset();
+    ASSERT_EQ(std::future_status::ready, waitingRead.wait_for(std::chrono::seconds(20)));
+
+    // A write that ends lets the waiting write in.
+    held.reset();
+    leaveWrite.set_value();
+    ASSERT_EQ(std::future_status::ready, written.wait_for(std::chrono::seconds(20)));
 }
 
 // ---- PostgreSQL lost and back ----
