@@ -4,7 +4,9 @@
 # servers that share the database (each taking half the clients). Every
 # server is pinned to two cores of its own and the load tools to the rest;
 # the PostgreSQL cluster is a throwaway one in a temporary folder, reached
-# through a Unix socket (as root, its programs run as nobody). Each run's
+# through a Unix socket (as root, its programs run as nobody), with the
+# README recipe's settings; its commits wait for the disk as a real
+# cluster's do (the temporary folder is on the disk, not in memory). Each run's
 # own report comes first, then one table of the runs side by side:
 # requests a second, p50 / p99 / p99.9 latency and errors per kind of
 # request.
@@ -155,11 +157,14 @@ chmod 755 "$work"
 [ "$(id -u)" = 0 ] && chown nobody "$work/pg"
 as_cluster "$pgbin/initdb" -D "$work/pg/data" -U vexil --auth=trust >"$work/initdb.log" 2>&1 ||
     { cat "$work/initdb.log"; exit 1; }
+# The README's recipe's settings: a commit that finds others open waits a
+# millisecond for them, so that one disk sync serves them all.
+group_commit="-c commit_delay=1000 -c commit_siblings=5"
 stats_options=
 [ "$pg_stats" -ne 0 ] &&
     stats_options="-c shared_preload_libraries=pg_stat_statements -c pg_stat_statements.track=all -c track_wal_io_timing=on"
 as_cluster ${db_cores:+taskset -c "$db_cores"} "$pgbin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
-    -o "-c listen_addresses='' -k $work/pg -c max_connections=100 $stats_options" start >/dev/null ||
+    -o "-c listen_addresses='' -k $work/pg -c max_connections=100 $group_commit $stats_options" start >/dev/null ||
     { cat "$work/pg/log"; exit 1; }
 as_cluster "$pgbin/createdb" -h "$work/pg" -U vexil one
 as_cluster "$pgbin/createdb" -h "$work/pg" -U vexil two
