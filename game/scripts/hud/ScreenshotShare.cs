@@ -44,6 +44,10 @@ namespace Vexil
         // height, half the text's height high.
         public readonly float MessageShare = 0.4f, MessageMiddleShare = 0.5f, MessageTextShare = 0.66f;
         public readonly float OkTopShare = 3f / 4f, OkDivisor = 2f;
+        // A message's OK takes no tap in its first tenth of a second: the
+        // OK lies over the panel's buttons, and the second tap of a doubled
+        // tap on the button that brought the message must not close it.
+        public readonly float MessageSettleSeconds = 0.1f;
 
         // The dimming over the game behind the panel and behind the box.
         public readonly Color Dim = new Color(0.2f, 0.2f, 0.2f, 0.4f);
@@ -116,6 +120,8 @@ namespace Vexil
         // The message box's message, if any.
         public const int kNoMessage = 0, kNoMailMessage = 1, kPostRunningMessage = 2, kNoLoginMessage = 3;
         public static int messageKind;
+        // How long the message has shown, in real time.
+        public static float messageShownFor;
         // A post waits for the social-network log-in.
         public static bool publishPending;
         // A mail is in the composer: its result is read and acknowledged.
@@ -282,6 +288,7 @@ namespace Vexil
         public static bool Step(float dt, bool down, bool released, Vector3 p)
         {
             pressedButton = kNoButton;
+            messageShownFor = messageKind == kNoMessage ? 0f : messageShownFor + dt;
             switch (shareState)
             {
             case kWaitingForCapture:
@@ -405,7 +412,7 @@ namespace Vexil
                 messageY = (Screen.height - messageHeight) / 2f;
                 okButtonRect = new Rect(panelX, messageY + L.MessageTextShare * messageHeight * L.OkTopShare, panelWidth,
                                         L.MessageTextShare * messageHeight / L.OkDivisor);
-                if (released && HitTest(okButtonRect, p))
+                if (released && messageShownFor >= L.MessageSettleSeconds && HitTest(okButtonRect, p))
                     messageKind = kNoMessage;
                 return false;
             }
