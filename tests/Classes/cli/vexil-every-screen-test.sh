@@ -32,15 +32,16 @@ escape() { printf '%d key down escape\n%d key up escape\n' "$1" $(($1 + 1)); }
 
 # A route's step: NAME|ACTION|EXPECTED[|FRAMES]. ACTION is x,y (a tap on
 # a button, doubled in the hurried run), p:x,y (a tap never doubled),
-# or esc (the Escape key). Three buttons are tapped once only, since a
+# or esc (the Escape key). Two buttons are tapped once only, since a
 # second tap 50 ms later meets what their first one brought, at the same
-# place, and takes it: the board's switch (two taps switch twice), the
-# news page's close (the main menu's Settings lies under it) and the
-# share panel's message's OK (Post lies under it). EXPECTED is new (the
-# picture differs from the step before's: something came) or the name of
-# an earlier step whose picture this one's must be (the screen came back,
-# or stayed). Each step runs 90 frames (or FRAMES), its picture taken on
-# its last.
+# place, and takes it: the board's switch (two taps switch twice) and the
+# news page's close (the main menu's Settings lies under it). The share
+# panel's Mail, Post and its message's OK lie over each other, and are
+# doubled: a message must stand, and a closed one not come again.
+# EXPECTED is new (the picture differs from the step before's: something
+# came) or the name of an earlier step whose picture this one's must be
+# (the screen came back, or stayed). Each step runs 90 frames (or
+# FRAMES), its picture taken on its last.
 front_route=(
     "settings|155,448|new"
     "settings-esc|esc|menu"
@@ -106,9 +107,9 @@ front_route=(
 game_route=(
     "share|25,455|new"
     "mail|74,294|new"
-    "mail-ok|p:160,268|share"
+    "mail-ok|160,268|share"
     "post|160,294|new"
-    "post-ok|p:160,268|share"
+    "post-ok|160,268|share"
     "share-esc|esc|tutorial-done"
     "share-again|25,455|share"
     "share-close|262,414|share-esc"
@@ -251,13 +252,14 @@ PY
 
 # The window's close at every kind of screen (a settings page with its
 # keyboard open standing for the others of its screen, the target game's
-# setup for the tower's): each run starts from a copy of the
-# profile the front end's single run left and ends at its last frame on the
-# screen reached by its taps (x,y, 90 frames apart from frame 150; a tap
-# with a frame count after it, x,y/N, is followed by N frames). A run's end
-# at its last frame is the player's termination, as a closed window's.
+# setup for the tower's; the routes' runs themselves end on the main
+# menu, the front end's leaving the profile checked here first): each
+# run starts from a copy of the profile the front end's single run left
+# and ends at its last frame on the screen reached by its taps (x,y, 90
+# frames apart from frame 150; a tap with a frame count after it, x,y/N,
+# is followed by N frames). A run's end at its last frame is the player's
+# termination, as a closed window's.
 closes=(
-    "menu|"
     "settings|155,448"
     "log-in-message|155,448 160,182 248,311"
     "name-keyboard|155,448 160,227 130,190"

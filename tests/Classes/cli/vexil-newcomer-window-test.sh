@@ -13,8 +13,8 @@
 # target game's item shop: an item bought, one refused for want of coins,
 # the bought one given back (the balance as it was); a tower game started
 # from its setup screen, the splash touched, the tutorial's block selected
-# by a tap and dragged out of the tower, the pause panel's restart and restart with hints, resume and quit;
-# then the window closed as a window manager closes it. Each step is
+# by a tap and dragged out of the tower, the pause panel's restart and
+# restart with hints, resume and quit; then the window closed as a window manager closes it. Each step is
 # checked on the frame the player wrote after it (the pictures are taken
 # every 30 frames, and the mouse waits for them): the screen opened, the
 # part of it that the press changes (a thumb, a knob, a balance, a

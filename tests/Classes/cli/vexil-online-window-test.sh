@@ -27,8 +27,8 @@
 # new-game panel, "Invite from contacts" and "Invite a social friend" each
 # say in a message why nobody was invited (no address book, no social
 # network here), and the message's OK leaves the panel; the address page's
-# back button leads to its options, the
-# panel's to his list, and the page again finds Bob by his address. Every
+# back button leads to its options, the panel's to his list, and the page
+# again finds Bob by his address. Every
 # game shows the heads-up display, every turn, nudge, resignation, search
 # and account reaches the server, and no program writes an exception.
 # Each program runs in lockstep with the steps, as the newcomer's window
