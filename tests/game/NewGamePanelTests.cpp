@@ -126,7 +126,8 @@ TEST(NewGamePanel, AFoundPlayersPromptStandsThreeSecondsBeforeTheChoice)
 // composer gets the address, the subject of the screen's class, the body
 // (the link with the name escaped on an odd-sized screen, else HTML with the
 // name HTML-escaped), and no attachment; the composer's end closes the
-// message and is acknowledged. Without mail: message 14.
+// message and is acknowledged. Without mail: message 14, saying so; without
+// an address book: a message saying so.
 TEST(NewGamePanel, APickedContactGetsTheInvitationMail)
 {
     Mirel::ScratchFolder folder;
@@ -202,10 +203,19 @@ TEST(NewGamePanel, APickedContactGetsTheInvitationMail)
     NewGameReset(41);
     Call("NewGameFixtures.OpenContacts", {});
     ASSERT_TRUE(NewGameTap("Dee  <dee@example.org>"));
-    EXPECT_EQ("message 14 2/0", NewGameTick(0, 30.0f));
+    EXPECT_EQ("message 14 'Mail is not set up on this device: no invitation was sent.' 2/0", NewGameTick(0, 30.0f));
     EXPECT_FALSE(Mirel::IsContactsScreenShown());
     NewGameNative("CL_Shutdown");
+
+    // No address book: the option says so instead of doing nothing.
     Mirel::SetContactsFile("");
+    NewGameNative("CL_Init");
+    NewGameReset(41);
+    Call("NewGameFixtures.OpenContacts", {});
+    Mirel::ContactsFrameStep(); // the failure is told on the next frame
+    EXPECT_EQ("message 13 'No address book on this device to invite from.' 2/0", NewGameTick(0, 30.0f));
+    EXPECT_EQ("contact False, mail False, address ''", CallText("NewGameFixtures.State", {}));
+    NewGameNative("CL_Shutdown");
     Call("NewGameFixtures.RestoreDisplayName", {});
 }
 

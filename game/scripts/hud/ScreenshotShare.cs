@@ -44,6 +44,11 @@ namespace Vexil
         // height, half the text's height high.
         public readonly float MessageShare = 0.4f, MessageMiddleShare = 0.5f, MessageTextShare = 0.66f;
         public readonly float OkTopShare = 3f / 4f, OkDivisor = 2f;
+        // A message's OK takes no tap in its first tenth of a second, and
+        // the panel's buttons none in the tenth after the OK closed it: the
+        // OK lies over the panel's buttons, and the second tap of a doubled
+        // tap must not undo or repeat what the first did.
+        public readonly float MessageSettleSeconds = 0.1f;
 
         // The dimming over the game behind the panel and behind the box.
         public readonly Color Dim = new Color(0.2f, 0.2f, 0.2f, 0.4f);
@@ -116,6 +121,10 @@ namespace Vexil
         // The message box's message, if any.
         public const int kNoMessage = 0, kNoMailMessage = 1, kPostRunningMessage = 2, kNoLoginMessage = 3;
         public static int messageKind;
+        // How long the message has shown, in real time.
+        public static float messageShownFor;
+        // How long the panel's buttons still wait after the message's OK.
+        public static float buttonsSettleLeft;
         // A post waits for the social-network log-in.
         public static bool publishPending;
         // A mail is in the composer: its result is read and acknowledged.
@@ -141,6 +150,7 @@ namespace Vexil
             flashTime = flashAlpha = 0f;
             pressedButton = kNoButton;
             messageKind = kNoMessage;
+            buttonsSettleLeft = 0f;
             publishPending = mailPending = false;
             flashPeaks = 0;
         }
@@ -282,6 +292,8 @@ namespace Vexil
         public static bool Step(float dt, bool down, bool released, Vector3 p)
         {
             pressedButton = kNoButton;
+            messageShownFor = messageKind == kNoMessage ? 0f : messageShownFor + dt;
+            buttonsSettleLeft = Mathf.Max(0f, buttonsSettleLeft - dt);
             switch (shareState)
             {
             case kWaitingForCapture:
@@ -405,8 +417,11 @@ namespace Vexil
                 messageY = (Screen.height - messageHeight) / 2f;
                 okButtonRect = new Rect(panelX, messageY + L.MessageTextShare * messageHeight * L.OkTopShare, panelWidth,
                                         L.MessageTextShare * messageHeight / L.OkDivisor);
-                if (released && HitTest(okButtonRect, p))
+                if (released && messageShownFor >= L.MessageSettleSeconds && HitTest(okButtonRect, p))
+                {
                     messageKind = kNoMessage;
+                    buttonsSettleLeft = L.MessageSettleSeconds;
+                }
                 return false;
             }
             for (int i = kThumbnail; i < kPanelParts; ++i)
@@ -420,7 +435,7 @@ namespace Vexil
                     pressedButton = i;
                     return false;
                 }
-                if (!released)
+                if (!released || buttonsSettleLeft > 0f)
                     return false;
                 switch (i)
                 {

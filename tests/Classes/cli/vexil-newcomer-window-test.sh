@@ -12,9 +12,9 @@
 # scrolled by a drag; the scores' three tabs; the
 # target game's item shop: an item bought, one refused for want of coins,
 # the bought one given back (the balance as it was); a tower game started
-# from its setup screen, the splash touched, a block dragged out of the
-# tower, the pause panel's restart and restart with hints, resume and quit;
-# then the window closed as a window manager closes it. Each step is
+# from its setup screen, the splash touched, the tutorial's block selected
+# by a tap and dragged out of the tower, the pause panel's restart and
+# restart with hints, resume and quit; then the window closed as a window manager closes it. Each step is
 # checked on the frame the player wrote after it (the pictures are taken
 # every 30 frames, and the mouse waits for them): the screen opened, the
 # part of it that the press changes (a thumb, a knob, a balance, a
@@ -236,15 +236,21 @@ for attempt in 1 2 3 4 5 6; do
 done
 check in-play $? "the game did not start: $(cat "$work/last-test")"
 frame=$((${shown:-$frame} + 60))
-# A block dragged: pressed on the end of the middle block of a layer near
-# the top (its end faces the left), pulled out along it in small steps,
-# let go. The tower's picture changes (the block out, the camera framing
-# it).
+# A block dragged, as the first game's tutorial shows a newcomer: once the
+# opening camera has turned to the block it points at, a tap selects that
+# block (the camera frames its end, lit, in the middle of the view); the
+# finger pressed on that end and pulled down the screen, towards the
+# player, in small steps, then let go. The block came out: where its end
+# was, the picture shows something else (the block drawn nearer, the
+# tutorial's next card).
 at "$frame"
+after 240
+click 161 268
+after 120
 cp "$work/$frame.png" "$work/before-drag.png"
-hold_and_move 110 112 62 130
+hold_and_move 160 265 160 355
 after 60
-"$frame_check" differ "$work/before-drag.png" "$work/$frame.png" "40,60,240,240>3" >"$work/dragged" 2>&1
+"$frame_check" differ "$work/before-drag.png" "$work/$frame.png" "140,250,40,30>20" >"$work/dragged" 2>&1
 check block-dragged "$?" "$(cat "$work/dragged")"
 # Pause, resume, pause again, quit to the menu. Each click is followed by a
 # wait for the first picture that shows what it did: on a loaded machine the

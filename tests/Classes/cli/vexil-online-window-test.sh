@@ -24,8 +24,11 @@
 # from its card. Carl, new, leaves the account screen once by its back
 # button for the main menu, then makes his account there (his name on the
 # on-screen keyboard's keys, his address on the physical keys); on his
-# new-game panel the address page's back button leads to its options, the
-# panel's to his list, and the page again finds Bob by his address. Every
+# new-game panel, "Invite from contacts" and "Invite a social friend" each
+# say in a message why nobody was invited (no address book, no social
+# network here), and the message's OK leaves the panel; the address page's
+# back button leads to its options, the panel's to his list, and the page
+# again finds Bob by his address. Every
 # game shows the heads-up display, every turn, nudge, resignation, search
 # and account reaches the server, and no program writes an exception.
 # Each program runs in lockstep with the steps, as the newcomer's window
@@ -501,7 +504,22 @@ click 160 331
 answered carl-online-list 60 empty_list
 served carl-account "SELECT p.name || ' ' || a.digest FROM players p JOIN addresses a ON a.player = p.id
                      WHERE p.name = 'carl'" "carl $(printf %s carl@example.org | sha1sum | cut -d' ' -f1)"
-presses carl-new-game-panel:265,40:new_game_panel carl-address-page:160,400:address_page \
+# The panel's two invitations that need what this machine has not (an
+# address book, a social network): each says why in a message over the
+# panel, whose OK leaves the panel's options as they stood.
+presses carl-new-game-panel:265,40:new_game_panel
+for option in contacts:160,160 social:160,340; do
+    name="${option%%:*}" place="${option#*:}"
+    click "${place%,*}" "${place#*,}"
+    step "carl-$name-message" 30 alert_shown
+    cp "$view/$shown.png" "$work/carl-$name-message.png" 2>/dev/null
+    click 160 272
+    step "carl-$name-closed" 30 new_game_panel
+done
+"$frame_check" differ "$work/carl-contacts-message.png" "$work/carl-social-message.png" "40,185,240,60>5" \
+    >"$work/last-test" 2>&1
+tested carl-invitations-say-why $?
+presses carl-address-page:160,400:address_page \
     carl-address-back:28,455:new_game_panel carl-panel-back:28,455:empty_list \
     carl-new-game-panel-again:265,40:new_game_panel carl-address-page-again:160,400:address_page \
     carl-address-page-keyboard:160,206:keyboard_up

@@ -83,6 +83,9 @@ namespace Vexil
             // confirms a friend must not reach the options under it.
             bool chooser = Social.FriendsPanelShown;
             Social.Step(ps);
+            string socialFailure = Social.TakeFailure();
+            if (socialFailure != null)
+                Host.ShowMessage(kNoticeMessage, socialFailure, FrontEndController.kPopupOk, 0);
             if (AddressPageOpen)
             {
                 StepAddressPage(ps, free);

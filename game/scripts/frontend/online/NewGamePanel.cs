@@ -37,7 +37,7 @@ namespace Vexil
     public partial class NewGamePanel
     {
         // The front end's messages.
-        public const int kLookupNotice = 9, kMailUnavailable = 14, kGameLimit = 22, kCandidateList = 25,
+        public const int kLookupNotice = 9, kNoticeMessage = 13, kMailUnavailable = 14, kGameLimit = 22, kCandidateList = 25,
                          kInviteOffer = 29, kCandidatePrompt = 34, kLookupFailed = 35;
         // The candidate prompt stands at least 3 of its 30 seconds.
         public const float kPromptShownUntil = 27f;
@@ -51,6 +51,8 @@ namespace Vexil
         public const string kPromptPrefix = "Found ";
         public const string kInvitePrefix = "Nobody plays with ", kInviteSuffix = " yet. Invite them by mail?";
         public const string kLimitSuffix = " cannot start another game now.";
+        public const string kNoContactsText = "No address book on this device to invite from.";
+        public const string kNoMailText = "Mail is not set up on this device: no invitation was sent.";
         public const string kLinkSubject = "Play Vexil with me";
         public const string kLinkPrefix = "Play a tower with me in Vexil: vexil://invite?name=", kLinkSuffix = "";
         public const string kHtmlSubject = "An invitation to Vexil";
@@ -199,6 +201,11 @@ namespace Vexil
             {
                 CLLibPlugin.CL_AcknowledgeTriggerOpenContactsResult();
                 AwaitingContact = false;
+                // The picker could not open (no address book, or one that
+                // cannot be read): the option says so rather than doing
+                // nothing. A picker the player left is no failure.
+                if (r == 2)
+                    Host.ShowMessage(kNoticeMessage, kNoContactsText, FrontEndController.kPopupOk, 0);
             }
             else if (r == 3)
             {
@@ -239,7 +246,7 @@ namespace Vexil
             }
             if (!CLLibPlugin.CL_IsComposeMailSupported() || !CLLibPlugin.CL_CanComposeMail())
             {
-                Host.ShowMessage(kMailUnavailable, null, 2, 0);
+                Host.ShowMessage(kMailUnavailable, kNoMailText, 2, 0);
                 return;
             }
             CLLibPlugin.CL_TriggerComposeMail(InviteAddress, null, null, subject, body, true, null, null, null);

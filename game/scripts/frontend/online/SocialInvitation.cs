@@ -27,6 +27,9 @@ namespace Vexil
         public const string kNamePrefix = "Vexil for ";
         public const string kPicture = "https://vexil.invalid/icon.png";
         public const string kConfirmTemplate = "Invite " + SocialFriendsPanel.kNamePlaceholder + " to a game?";
+        // Why the option ended without a chooser, for the panel to say.
+        public const string kNoLoginText = "No social network to log in to: nobody was invited.";
+        public const string kNoFriendsText = "None of your friends on the social network can be invited now.";
 
         // Makes the chooser (confirm on select, the confirmation template).
         public System.Func<bool, string, ISocialFriendChooser> MakeChooser;
@@ -34,6 +37,10 @@ namespace Vexil
         public bool FriendsPanelShown;
         public ISocialFriendChooser FriendsPanel;
         public int Posts;
+        // Set when the option ended with nothing to choose from (no log-in,
+        // no friend, no connection); the panel takes it (TakeFailure) and
+        // says it in a message.
+        public string Failure;
 
         public SocialInvitation(System.Func<bool, string, ISocialFriendChooser> makeChooser)
         {
@@ -79,6 +86,7 @@ namespace Vexil
                 if (!logging && !loggedIn)
                 {
                     AwaitingSocialLogin = false;
+                    Failure = kNoLoginText;
                 }
                 else if (!FriendsPanelShown && loggedIn && SocialLibPlugin.SL_HaveFacebookFriends())
                 {
@@ -87,6 +95,8 @@ namespace Vexil
                         FriendsPanel = MakeChooser(true, kConfirmTemplate);
                         FriendsPanelShown = FriendsPanel != null;
                     }
+                    if (!FriendsPanelShown)
+                        Failure = kNoFriendsText;
                     AwaitingSocialLogin = false;
                 }
             }
@@ -105,12 +115,21 @@ namespace Vexil
             AchievementTracker.Evaluate(kInvitationEvent, 0);
         }
 
+        // The failure to say, once.
+        public string TakeFailure()
+        {
+            string failure = Failure;
+            Failure = null;
+            return failure;
+        }
+
         // The panel's back button: the chooser closes unless its confirmation
         // box is open; the wait for a log-in ends either way. True when the
         // chooser closed.
         public bool Back()
         {
             AwaitingSocialLogin = false;
+            Failure = null;
             if (!FriendsPanelShown || FriendsPanel.IsConfirming())
                 return false;
             DropChooser();
