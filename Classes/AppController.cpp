@@ -26,6 +26,7 @@
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
+#include <utility>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,8 @@ std::string SystemInfoText(const char* name)
 }
 
 constexpr int kAccelerometerWatchdogFrames = 90;
+// A tenth of a second at sixty frames a second.
+constexpr int kOverlaySettleFrames = 6;
 constexpr double kMainLoopWaitSeconds = 0.002;
 constexpr int kEscapeKeyCode = 27;
 } // namespace
@@ -193,6 +196,8 @@ void AppController::Repaint()
     // the frame after it.
     ContactsFrameStep();
     ReceivePushInbox();
+    if (m_OverlaySettleFrames > 0)
+        --m_OverlaySettleFrames;
     FeedInputReplay();
     // Motion samples arrive between frames, on the frames' own clock.
     PollMotion(GetMonotonicClock().GetSecondsSinceStartup());
@@ -305,6 +310,11 @@ void AppController::TouchesBegan(const OSTouchEvent& event)
 {
     if (AlertTakesTouches(nullptr))
         return;
+    if (m_OverlaySettleFrames > 0 && GetOpenWebView() == nullptr)
+    {
+        m_TouchHeldBack = true;
+        return;
+    }
     // The advertising client's card lies over the game until a tap.
     if (HouseCardTakesTouch(false))
         return;
@@ -322,6 +332,8 @@ void AppController::TouchesBegan(const OSTouchEvent& event)
 
 void AppController::TouchesMoved(const OSTouchEvent& event)
 {
+    if (m_TouchHeldBack)
+        return;
     if (WebViewTakesTouches(event, 1))
         return;
     if (!OverlayHoldsMovingTouches() && !KeyboardOverlayTouchesMoved(event))
@@ -334,8 +346,17 @@ void AppController::TouchesEnded(const OSTouchEvent& event)
         return;
     if (HouseCardTakesTouch(true))
         return;
-    if (WebViewTakesTouches(event, 2))
+    if (m_TouchHeldBack)
+    {
+        m_TouchHeldBack = false;
         return;
+    }
+    if (WebViewTakesTouches(event, 2))
+    {
+        if (GetOpenWebView() == nullptr)
+            m_OverlaySettleFrames = kOverlaySettleFrames;
+        return;
+    }
     if (FullScreenMovieTouchesEnded() || GameCentreViewTakesTouch(true))
         return;
     // The contacts and mail module's screen: a finger lifted over one of its
@@ -355,6 +376,8 @@ void AppController::TouchesEnded(const OSTouchEvent& event)
 
 void AppController::TouchesCancelled(const OSTouchEvent& event)
 {
+    if (std::exchange(m_TouchHeldBack, false))
+        return;
     if (!OverlayHoldsMovingTouches() && !KeyboardOverlayTouchesEnded(event, true))
         GetShellGLState().view.TouchesCancelled(event);
 }

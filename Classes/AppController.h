@@ -173,6 +173,12 @@ private:
     bool m_AwayByReplay = false;
     bool m_AccelerometerSampled = false;
     int m_AccelerometerWatchdog = 0;
+    // Frames left in which a new touch is held back from the game, after a
+    // tap closed the web page over it: the second tap of a doubled tap on
+    // the page's close button must not press what lies under it.
+    int m_OverlaySettleFrames = 0;
+    // The touch that began in those frames: its moves and end are held back too.
+    bool m_TouchHeldBack = false;
     bool m_OS30 = false;
     bool m_Terminated = false;
     std::thread m_AppOpenPingThread;

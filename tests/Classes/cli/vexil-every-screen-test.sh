@@ -32,10 +32,10 @@ escape() { printf '%d key down escape\n%d key up escape\n' "$1" $(($1 + 1)); }
 
 # A route's step: NAME|ACTION|EXPECTED[|FRAMES]. ACTION is x,y (a tap on
 # a button, doubled in the hurried run), p:x,y (a tap never doubled),
-# or esc (the Escape key). Two buttons are tapped once only, since a
-# second tap 50 ms later meets what their first one brought, at the same
-# place, and takes it: the board's switch (two taps switch twice) and the
-# news page's close (the main menu's Settings lies under it). The share
+# or esc (the Escape key). The board's switch is tapped once only, since
+# a second tap 50 ms later meets what its first one brought, at the same
+# place, and takes it (two taps switch twice). The news page's close is
+# doubled: the main menu's Settings lies under it, and must not open. The share
 # panel's Mail, Post and its message's OK lie over each other, and are
 # doubled: a message must stand, and a closed one not come again.
 # EXPECTED is new (the picture differs from the step before's: something
@@ -87,7 +87,7 @@ front_route=(
     "two-setup-again|228,325|two-setup"
     "two-setup-back|28,455|menu"
     "more|267,428|new"
-    "more-back|p:160,455|menu"
+    "more-back|160,455|menu"
     "more-again|267,428|more"
     "more-esc|esc|menu"
     "online|142,171|new|180"
