@@ -26,7 +26,6 @@
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
-#include <utility>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +34,7 @@
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace Mirel
