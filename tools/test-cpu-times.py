@@ -3,7 +3,7 @@
 shared machine, follows the load).
 
     test-cpu-times.py [--repeat N] [--cores LIST] [--before SOURCE_DIR] [--starts NAME[,NAME...]]
-                      [--exclude-label REGEX] [--jobs N] BUILD_DIR REGEX
+                      [--label REGEX] [--exclude-label REGEX] [--jobs N] BUILD_DIR REGEX
 
 Runs each CTest test of BUILD_DIR that REGEX names, one at a time, with the
 command, environment and folder CTest gives it, and prints the user + system
@@ -26,9 +26,11 @@ before and the after one after the other, so that a change in the machine's
 load reaches both alike; with --repeat N the median of N rounds counts.
 --cores holds the runs to a set of cores (taskset).
 
---exclude-label leaves out the tests whose labels it matches, as CTest's
--LE does (e.g. window, for the tests stage that runs beside the window
-tests).
+--label keeps only the tests whose labels it matches, as CTest's -L does,
+and --exclude-label leaves out the tests whose labels it matches, as -LE
+does (e.g. window, for the tests stage that runs beside the window tests;
+`--label 'native|threaded' build-sanitize .` for the sanitizer tests' stage
+as tools/test.sh runs it).
 
 With --jobs N, N tests run at once (each test's own processor time is
 still its own: it is read from that test's process when it ends), and the
@@ -72,9 +74,9 @@ def modify_environment(env, item):
         raise ValueError("unknown environment modification: " + item)
 
 
-def tests_of(build, regex, exclude_label):
+def tests_of(build, regex, exclude_label, label=None):
     shown = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1", "-R", regex] +
-                           (["-LE", exclude_label] if exclude_label else []),
+                           (["-L", label] if label else []) + (["-LE", exclude_label] if exclude_label else []),
                            capture_output=True, text=True, check=True).stdout
     info = json.loads(shown)
     source = os.path.realpath(os.path.join(build, ".."))
@@ -134,6 +136,7 @@ def main():
     parser.add_argument("--cores")
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--starts", metavar="NAME")
+    parser.add_argument("--label", metavar="REGEX")
     parser.add_argument("--exclude-label", metavar="REGEX")
     args = parser.parse_args()
     with open("/proc/loadavg") as f:
@@ -179,7 +182,8 @@ def main():
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         # The costliest first, as CTest starts them.
-        tests = [test for _, test in sorted(tests_of(args.build, args.regex, args.exclude_label), key=lambda t: -t[0])]
+        found = tests_of(args.build, args.regex, args.exclude_label, args.label)
+        tests = [test for _, test in sorted(found, key=lambda t: -t[0])]
         results = [pool.submit(measure, *test) for test in tests]
         rows = [result.result() for result in results]
     failed = any(f for _, _, f in rows)

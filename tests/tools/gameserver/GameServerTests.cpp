@@ -8,6 +8,7 @@
 
 #include "support/GameServerProcess.h"
 #include "support/PostgresCluster.h"
+#include "support/RawConnection.h"
 #include "support/ScratchFolder.h"
 #include "support/TlsTestServer.h"
 
@@ -766,6 +767,38 @@ TEST_F(GameServerTest, TestFaultsSpoilTheRepliesOfTheirPathOnly)
     EXPECT_EQ("<html>Service unavailable</html>\n", Load(client, bob, game));
 }
 
+// Status polls posted at once, each on a plain connection of its own that
+// the test closes itself (a client that gives up on its reply).
+std::vector<std::unique_ptr<Mirel::RawConnection>> PostPolls(int port, const TestPlayer& player, int count)
+{
+    std::vector<std::unique_ptr<Mirel::RawConnection>> polls;
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string body = Encode(player.Poll());
+        polls.push_back(std::make_unique<Mirel::RawConnection>(port));
+        EXPECT_TRUE(polls.back()->Send(std::string("POST /") + WireFormat::PathStatus +
+                                       " HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                                       "Content-Length: " +
+                                       std::to_string(body.size()) + "\r\n\r\n" + body));
+    }
+    return polls;
+}
+
+// What came on each of the connections by the time (none: a byte or a close).
+std::vector<std::string> AnsweredBy(std::vector<std::unique_ptr<Mirel::RawConnection>>& polls,
+                                    std::chrono::steady_clock::time_point until)
+{
+    std::vector<std::string> answers;
+    for (auto& poll : polls)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        std::string got = poll->Receive(std::max(1, static_cast<int>(left.count())));
+        answers.push_back(poll->ClosedByServer() ? got + "(closed)" : got);
+    }
+    return answers;
+}
+
 TEST_F(GameServerTest, ANothingFaultHoldsItsRequestsUntilTheClientsGiveUpAndServesTheOthers)
 {
     GameServerProcess server(folder, kSecret, {"--fault", "poll/status=nothing"});
@@ -774,66 +807,35 @@ TEST_F(GameServerTest, ANothingFaultHoldsItsRequestsUntilTheClientsGiveUpAndServ
     TestPlayer ann{"ann", "device-a", ""};
     SignIn(client, ann);
 
-    // count clients post at once and each waits 2 s for its reply;
-    // meanwhile (when given) another request runs.
-    std::atomic<int> givenUp{0};
-    auto holdMany = [&](int count, const std::function<void()>& meanwhile)
-    {
-        givenUp = 0;
-        std::vector<Answer> answers(count);
-        std::vector<std::thread> held;
-        for (int i = 0; i < count; ++i)
-            held.emplace_back(
-                [&server, &ann, &answers, &givenUp, i]
-                {
-                    httplib::Client waiting("127.0.0.1", server.Port());
-                    waiting.set_read_timeout(2, 0);
-                    answers[i] = Post(waiting, WireFormat::PathStatus, ann.Poll());
-                    ++givenUp;
-                });
-        if (meanwhile)
-            meanwhile();
-        for (std::thread& thread : held)
-            thread.join();
-        return answers;
-    };
     // Held requests, more than the threads that serve the others: no reply
-    // comes at all (not an empty one), and a request of another path is
-    // answered while they are held.
+    // comes at all (not an empty one) for a second, and a request of
+    // another path is answered while they are held. Then the clients give
+    // up: they close their connections.
     TestPlayer bob{"bob", "device-b", ""};
-    std::string served;
-    int givenUpWhenServed = -1;
-    const auto signInBob = [&]
     {
+        const auto sent = std::chrono::steady_clock::now();
+        auto held = PostPolls(server.Port(), ann, 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        served = Post(client, WireFormat::PathSignIn, bob.SignIn()).body.substr(0, 2);
-        givenUpWhenServed = givenUp;
-    };
-    for (const Answer& answer : holdMany(10, signInBob))
-        EXPECT_EQ(-1, answer.status) << "a held request was answered: " << answer.body;
-    EXPECT_EQ("1\n", served);
-    EXPECT_EQ(0, givenUpWhenServed) << "another path was served only once held clients gave up";
+        EXPECT_EQ("1\n", Post(client, WireFormat::PathSignIn, bob.SignIn()).body.substr(0, 2));
+        const std::vector<std::string> answers = AnsweredBy(held, sent + std::chrono::seconds(1));
+        EXPECT_EQ(std::vector<std::string>(answers.size()), answers) << "a held request was answered";
+    }
 
-    // The clients gave up and closed: their holds ended, so that as many
-    // requests as the server holds at once are held again, none of them
-    // answered empty for want of room.
+    // Their holds ended, so that as many requests as the server holds at
+    // once are held again, none of them answered empty for want of room.
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    for (const Answer& answer : holdMany(16, nullptr))
-        EXPECT_EQ(-1, answer.status) << "a request was not held: " << answer.body;
+    {
+        const auto sent = std::chrono::steady_clock::now();
+        auto held = PostPolls(server.Port(), ann, 16);
+        const std::vector<std::string> answers = AnsweredBy(held, sent + std::chrono::milliseconds(500));
+        EXPECT_EQ(std::vector<std::string>(answers.size()), answers) << "a request was not held";
+    }
 
     // A server that holds requests still stops at once on SIGTERM.
-    std::vector<std::thread> last;
-    last.emplace_back(
-        [&]
-        {
-            httplib::Client waiting("127.0.0.1", server.Port());
-            waiting.set_read_timeout(60, 0);
-            Post(waiting, WireFormat::PathStatus, ann.Poll());
-        });
+    auto last = PostPolls(server.Port(), ann, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const int status = server.Stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    last[0].join();
 }
 
 TEST_F(GameServerTest, PollsAreAnsweredWhileEveryWorkerThatWritesWaitsForTheDatabase)

@@ -135,6 +135,30 @@ std::string StatusLine(const std::string& reply)
     return reply.substr(0, reply.find("\r\n") + 2);
 }
 
+// The replies' status codes in the bytes received, in order.
+std::vector<std::string> Statuses(const std::string& replies)
+{
+    static const std::regex kStatus("HTTP/1.1 ([0-9]+) ");
+    std::vector<std::string> statuses;
+    for (auto at = std::sregex_iterator(replies.begin(), replies.end(), kStatus); at != std::sregex_iterator(); ++at)
+        statuses.push_back((*at)[1]);
+    return statuses;
+}
+
+// What a kept-alive connection sends within the time, until `count`
+// replies' heads have come whole (the server does not close it, so a wait
+// for its close would take the whole time).
+std::string ReceiveReplies(RawConnection& connection, size_t count, int milliseconds)
+{
+    return connection.ReceiveUntil(milliseconds,
+                                   [count](const std::string& got)
+                                   {
+                                       const size_t last = got.rfind("HTTP/1.1 ");
+                                       return Statuses(got).size() >= count &&
+                                              got.find("\r\n\r\n", last) != std::string::npos;
+                                   });
+}
+
 // Another client, from another address, is answered at once.
 void ExpectOthersServed(int port, const char* what)
 {
@@ -292,16 +316,16 @@ TEST_F(ServingTest, AnAddressGetsItsShareOfConnectionsAndRequests)
     // (one more may pass if a slow machine lets a second go by).
     RawConnection client(server.Port(), "127.0.0.8");
     ASSERT_TRUE(client.Send(kHealth + kHealth + kHealth + kHealth + kHealth));
-    const std::string replies = client.Receive(3000);
-    const std::regex kStatus("HTTP/1.1 ([0-9]+) ");
-    std::vector<std::string> statuses;
-    for (auto at = std::sregex_iterator(replies.begin(), replies.end(), kStatus); at != std::sregex_iterator(); ++at)
-        statuses.push_back((*at)[1]);
+    const std::string replies = ReceiveReplies(client, 5, 3000);
+    const std::vector<std::string> statuses = Statuses(replies);
     ASSERT_EQ(5u, statuses.size()) << replies;
     EXPECT_EQ("200", statuses[0]) << replies;
     EXPECT_EQ("200", statuses[1]) << replies;
     EXPECT_NE(statuses.end(), std::find(statuses.begin() + 2, statuses.end(), "429")) << replies;
     EXPECT_NE(std::string::npos, replies.find("\r\nRetry-After: 1\r\n")) << replies;
+    // The connection stays open: a further request on it is answered.
+    ASSERT_TRUE(client.Send(kHealth));
+    EXPECT_EQ(1u, Statuses(ReceiveReplies(client, 1, 3000)).size());
     EXPECT_FALSE(client.ClosedByServer());
     ExpectOthersServed(server.Port(), "while an address is over its rate");
 
@@ -317,14 +341,12 @@ TEST_F(ServingTest, AnAddressGetsItsShareOfConnectionsAndRequests)
             EXPECT_EQ(kHealthReply, StatusLine(held.back()->Receive(2000, true))) << address << " connection " << i;
         }
         ASSERT_TRUE(held.back()->Send(kHealth + kHealth + kHealth + kHealth + kHealth)) << address;
-        const std::string more = held.back()->Receive(1000);
-        const std::regex kServed("HTTP/1.1 200 OK");
-        EXPECT_EQ(5, std::distance(std::sregex_iterator(more.begin(), more.end(), kServed), std::sregex_iterator()))
-            << address << ": " << more;
+        const std::vector<std::string> more = Statuses(ReceiveReplies(*held.back(), 5, 2000));
+        EXPECT_EQ(std::vector<std::string>(5, "200"), more) << address;
     }
     RawConnection beside(server.Port(), "127.0.2.1");
     ASSERT_TRUE(beside.Send(kHealth + kHealth + kHealth + kHealth + kHealth));
-    const std::string refused = beside.Receive(1000);
+    const std::string refused = ReceiveReplies(beside, 5, 2000);
     EXPECT_NE(std::string::npos, refused.find("HTTP/1.1 429 ")) << refused;
 }
 

@@ -1,4 +1,6 @@
 using System;
+using System.Collections.Generic;
+using System.Diagnostics;
 using MirelEngine;
 using Vexil;
 using Json = VexilTests.TowerObserver.Json;
@@ -19,10 +21,12 @@ namespace VexilTests
     //                   move was replayed.
     // Play is held until then (Ready). It logs "online" on each step (the
     // client's state, error code, player, lists, the state file's length)
-    // and quits once the server has the turn, a few frames later, so that
-    // the push the turn sends the opponent (which nothing waits for) has
-    // its answer first: each reply lands two frames after its request in a
-    // run at a fixed frame rate.
+    // and quits once the server has the turn, a few frames later and once
+    // every request the client sent has its answer, so that the push the
+    // turn sends the opponent (which nothing in the client waits for)
+    // reaches the server however long the server takes: a reply lands two
+    // frames after its request in a run at a fixed frame rate only while
+    // the server answers within the player's wait for it.
     public class OnlineTurnRound
     {
         private readonly AsyncPlayClient m_Client;
@@ -38,6 +42,12 @@ namespace VexilTests
         // Frames between the turn's arrival and the quit.
         private const int kPushFrames = 10;
         private int m_QuitFrame = -1;
+        // The client's requests, each through the client's own transport.
+        private readonly List<WWW> m_Sent = new List<WWW>();
+        // How long the quit waits for the last answers at most (real time:
+        // a server that stalls takes real time, however fast the frames).
+        private const long kAnswerWaitMilliseconds = 60000;
+        private readonly Stopwatch m_QuitWait = new Stopwatch();
 
         public bool Ready { get; private set; }
 
@@ -48,6 +58,22 @@ namespace VexilTests
             m_Account = Environment.GetEnvironmentVariable("VEXIL_ONLINE_ACCOUNT") ?? "";
             m_Step = Environment.GetEnvironmentVariable("VEXIL_ONLINE_STEP") ?? "register";
             ProfileManager.SetAccountName(m_Account);
+            Func<string, RequestForm, WWW> send = AsyncPlayClient.transport;
+            AsyncPlayClient.transport = (url, form) =>
+            {
+                WWW web = send(url, form);
+                if (web != null)
+                    m_Sent.Add(web);
+                return web;
+            };
+        }
+
+        private bool AllAnswered()
+        {
+            foreach (WWW web in m_Sent)
+                if (web.error == null && !web.isDone)
+                    return false;
+            return true;
         }
 
         private string Ids(int list)
@@ -87,11 +113,17 @@ namespace VexilTests
         {
             if (m_QuitFrame >= 0)
             {
-                if (frame >= m_QuitFrame)
-                {
-                    m_QuitFrame = -1;
-                    Application.Quit();
-                }
+                if (frame < m_QuitFrame)
+                    return;
+                if (!m_QuitWait.IsRunning)
+                    m_QuitWait.Start();
+                bool answered = AllAnswered();
+                if (!answered && m_QuitWait.ElapsedMilliseconds < kAnswerWaitMilliseconds)
+                    return;
+                if (!answered)
+                    Log(frame, "unanswered");
+                m_QuitFrame = -1;
+                Application.Quit();
                 return;
             }
             if (m_Client.state != m_LastState)
