@@ -8,10 +8,51 @@ set(MIREL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # of the build on, and that runs little itself) take -Og with g++ and -O0
 # with clang (whose -Og is its -O1). It halves their compile and leaves the
 # player and the libraries under test as they are.
+# MIREL_TEST_COMPILER names another C++ compiler for that code alone (clang++
+# in a g++ tree, as CI builds it): clang compiles the tests' unoptimised code
+# in about half the processor time g++ takes, and its objects link with the
+# tree's libraries as they are (the same standard library and ABI). The
+# engine's libraries, the player and the tools keep the tree's compiler.
+set(MIREL_TEST_COMPILER "" CACHE STRING
+  "C++ compiler for the tests' own code in place of the tree's (empty: the tree's); CI sets clang++")
+set(MIREL_TEST_CODE_LAUNCHER)
+set(mirel_test_compiler_id "${CMAKE_CXX_COMPILER_ID}")
+if(MIREL_TEST_COMPILER)
+  find_program(mirel_test_compiler_path NAMES "${MIREL_TEST_COMPILER}" NO_CACHE)
+  if(NOT mirel_test_compiler_path)
+    message(FATAL_ERROR "MIREL_TEST_COMPILER: ${MIREL_TEST_COMPILER} not found")
+  endif()
+  execute_process(COMMAND "${mirel_test_compiler_path}" --version OUTPUT_VARIABLE mirel_test_compiler_version
+    RESULT_VARIABLE mirel_test_compiler_status ERROR_QUIET)
+  if(NOT mirel_test_compiler_status EQUAL 0)
+    message(FATAL_ERROR "MIREL_TEST_COMPILER: ${mirel_test_compiler_path} --version failed")
+  elseif(mirel_test_compiler_version MATCHES "clang")
+    set(mirel_test_compiler_id Clang)
+  else()
+    set(mirel_test_compiler_id GNU)
+  endif()
+  # The compile rule starts the launcher with the tree's compiler and its
+  # arguments: the launcher puts the tests' compiler in its place (through
+  # the compiler cache where the tree uses one).
+  set(mirel_test_launcher "${PROJECT_BINARY_DIR}/test-compiler/compile")
+  file(CONFIGURE OUTPUT "${mirel_test_launcher}" CONTENT "#!/bin/sh
+# Written by CMake (MIREL_TEST_COMPILER): compiles the tests' own code with
+# @mirel_test_compiler_path@ in place of the tree's compiler, the first argument.
+shift
+exec @CCACHE_PROGRAM@ \"@mirel_test_compiler_path@\" \"$@\"
+" @ONLY)
+  file(CHMOD "${mirel_test_launcher}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+  set(MIREL_TEST_CODE_LAUNCHER "${mirel_test_launcher}")
+  if(MIREL_TEST_PCH)
+    message(FATAL_ERROR "MIREL_TEST_PCH and MIREL_TEST_COMPILER together are not supported: the precompiled"
+      " header's rules are the tree's compiler's")
+  endif()
+endif()
 string(TOUPPER "${CMAKE_BUILD_TYPE}" mirel_build_type)
 set(MIREL_TEST_CODE_OPTIONS)
 if("${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${mirel_build_type}}" MATCHES "-O[123s]")
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(mirel_test_compiler_id STREQUAL "Clang")
     set(MIREL_TEST_CODE_OPTIONS -O0)
   else()
     set(MIREL_TEST_CODE_OPTIONS -Og)
@@ -98,6 +139,16 @@ function(mirel_add_library name)
   mirel_unity_library(${name})
 endfunction()
 
+# mirel_test_code(target)
+# The target's sources are the tests' own code: compiled at
+# MIREL_TEST_CODE_OPTIONS, by MIREL_TEST_COMPILER where one is set.
+function(mirel_test_code target)
+  target_compile_options(${target} PRIVATE ${MIREL_TEST_CODE_OPTIONS})
+  if(MIREL_TEST_CODE_LAUNCHER)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${MIREL_TEST_CODE_LAUNCHER}")
+  endif()
+endfunction()
+
 # mirel_unity_library(target)
 # With MIREL_UNITY_LIBRARIES, an engine library compiles its sources in
 # batches, in the order of its source list (each batch one translation unit,
@@ -142,7 +193,7 @@ function(mirel_unity_build target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MIREL_UNITY_BATCH_SIZE})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(mirel_test_compiler_id STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
@@ -212,14 +263,16 @@ function(mirel_add_test_dir name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_compile_options(${name} PRIVATE ${MIREL_WARNINGS} ${MIREL_TEST_CODE_OPTIONS})
+  target_compile_options(${name} PRIVATE ${MIREL_WARNINGS})
+  mirel_test_code(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   mirel_unity_build(${name})
   # The layers the player installs before anything else are installed before
   # the first test of every executable (tests/support).
   if(NOT TARGET mirel_test_layer_states)
     add_library(mirel_test_layer_states OBJECT ${PROJECT_SOURCE_DIR}/tests/support/LayerStateTestEnvironment.cpp)
-    target_compile_options(mirel_test_layer_states PRIVATE ${MIREL_WARNINGS} ${MIREL_TEST_CODE_OPTIONS})
+    target_compile_options(mirel_test_layer_states PRIVATE ${MIREL_WARNINGS})
+    mirel_test_code(mirel_test_layer_states)
     target_link_libraries(mirel_test_layer_states PRIVATE MirelCore GTest::gtest GTest::gmock)
     mirel_test_precompiled_headers(mirel_test_layer_states)
   endif()

@@ -8,6 +8,14 @@ build is off. This check reads the batches of a configured tree (its
 build.ninja and the unity files it lists) and compiles each source alone
 with its target's own flags and -fsyntax-only, in parallel.
 
+--compiler names the compiler that checks (default: the tree's C++
+compiler). Whether a source stands alone does not depend on which compiler
+reads it, and clang reads a source in about three quarters of g++'s
+processor time: CI checks its g++ tree with clang++ (every source compiles
+with clang too, in the sanitizer trees). Options of the tree's compiler that
+the checking compiler does not know (g++'s -Wno-subobject-linkage) are left
+out.
+
 Each source costs a second or two of a core, the whole tree some minutes of
 several: --sample N checks N sources chosen by --seed (each seed another
 set) and every source that differs from the base commit (--base, default
@@ -16,6 +24,7 @@ day by day, the rest. Without --sample every source is checked.
 
 Usage: check-compile-alone.py [--build DIR] [--jobs N] [--filter REGEX]
                               [--sample N --seed S] [--base REF]
+                              [--compiler CXX]
 Prints each source that fails with the compiler's messages; status 1 then.
 """
 import argparse
@@ -67,6 +76,11 @@ def without_precompiled_headers(flags):
     return kept
 
 
+# Options of g++ that clang does not take: a source checked by clang goes
+# without them.
+GNU_ONLY_OPTIONS = {"-Wno-subobject-linkage"}
+
+
 def sources_of(unity):
     with open(unity) as f:
         return re.findall(r'^#include "([^"]+)"', f.read(), re.M)
@@ -108,9 +122,11 @@ def main():
     parser.add_argument("--sample", type=int, default=None, help="check this many sources besides the changed ones")
     parser.add_argument("--seed", default="0")
     parser.add_argument("--base", default="main")
+    parser.add_argument("--compiler", default=None, help="the compiler that checks (default: the tree's)")
     args = parser.parse_args()
 
-    compiler = compiler_of(args.build)
+    compiler = args.compiler or compiler_of(args.build)
+    clang = "clang" in os.path.basename(compiler)
     work = []
     for batch in unity_batches(args.build):
         flags = []
@@ -121,6 +137,8 @@ def main():
         # Nor does a precompiled header belong to a source alone: it would
         # include for the source what the source must include itself.
         flags = without_precompiled_headers(flags)
+        if clang:
+            flags = [f for f in flags if f not in GNU_ONLY_OPTIONS]
         for source in sources_of(batch["unity"]):
             if args.filter and not re.search(args.filter, source):
                 continue

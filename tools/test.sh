@@ -147,17 +147,25 @@ stage "build"
 # Line tables and function names only (-g1): failures and stack traces still
 # name files and lines, and the code is the same as with -g (debug
 # information never changes it), but each compile takes a sixth less.
+# The tests' own code (unoptimised) is compiled by clang, in about half the
+# processor time of g++; the libraries under test, the player and the tools
+# keep g++ at -O2. The benchmarks are only built here, never run: their own
+# code compiles as the tests' does (a build for measuring them leaves
+# MIREL_BENCHMARKS_UNOPTIMISED off).
 normal_flags="-O2 -g1 -DNDEBUG"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIREL_BUILD_BENCHMARKS=ON \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$normal_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$normal_flags" >/dev/null
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$normal_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$normal_flags" \
+    -DMIREL_TEST_COMPILER=clang++ -DMIREL_BENCHMARKS_UNOPTIMISED=ON >/dev/null
 cmake --build build -j "$jobs"
 
 stage "sources compiled alone"
+# Checked by clang, which reads a source in about three quarters of g++'s time.
 compile_alone_sample="${MIREL_COMPILE_ALONE_SAMPLE:-30}"
 if [ "$compile_alone_sample" = all ]; then
-    python3 tools/check-compile-alone.py --build build --jobs "$jobs"
+    python3 tools/check-compile-alone.py --build build --jobs "$jobs" --compiler clang++
 else
-    python3 tools/check-compile-alone.py --build build --jobs "$jobs" --sample "$compile_alone_sample" --seed "$seed"
+    python3 tools/check-compile-alone.py --build build --jobs "$jobs" --compiler clang++ \
+        --sample "$compile_alone_sample" --seed "$seed"
 fi
 
 stage "tests"
