@@ -28,6 +28,9 @@ the libraries' relocated tables and variables), which the kernel can only
 swap out. The rest of a library's resident pages are clean pages of its
 file (its code, most of LLVM's figure), shared with every process that maps
 the library and dropped under pressure without being written anywhere.
+Last stands each part's proportional memory (Pss of smaps): its resident
+pages with each shared page divided among the processes that map it, the
+player's fair share of the machine's memory.
 
 Under the table stands the Mono heap's size at its last collection (the
 Boehm collector's own statistics, GC_PRINT_STATS), which lies inside the
@@ -158,9 +161,10 @@ def heap_table(args, work, replay, env, frames):
 
 
 def read_smaps(pid, vexil, data):
-    """Resident and dirty kB of each part."""
+    """Resident, dirty and proportional kB of each part."""
     parts = dict.fromkeys(ORDER, 0)
     dirty = dict.fromkeys(ORDER, 0)
+    proportional = dict.fromkeys(ORDER, 0)
     part = "other"
     try:
         with open("/proc/%d/smaps" % pid) as f:
@@ -172,9 +176,11 @@ def read_smaps(pid, vexil, data):
                     parts[part] += int(line.split()[1])
                 elif line.startswith("Private_Dirty:") or line.startswith("Shared_Dirty:"):
                     dirty[part] += int(line.split()[1])
+                elif line.startswith("Pss:"):
+                    proportional[part] += int(line.split()[1])
     except OSError:
         return None
-    return parts, dirty
+    return parts, dirty, proportional
 
 
 def main():
@@ -226,11 +232,13 @@ def main():
                 mono = int(m.group(1))
     print("resident memory of the headless player at %s over a tour of %g minutes (load %s)" %
           (args.resolution, args.minutes, open("/proc/loadavg").read().split()[0]))
-    print("%-16s %9s %9s %12s %12s" % ("part", "peak MB", "end MB", "peak dirty", "end dirty"))
+    print("%-16s %9s %9s %12s %12s %10s %10s" % ("part", "peak MB", "end MB", "peak dirty", "end dirty", "peak PSS",
+                                                 "end PSS"))
     for name in ORDER + ["total"]:
-        figures = [sum(d.values()) if name == "total" else d[name] for d in peak + last]
-        print("%-16s %9.1f %9.1f %12.1f %12.1f" % (name, figures[0] / 1024.0, figures[2] / 1024.0,
-                                                   figures[1] / 1024.0, figures[3] / 1024.0))
+        # Resident, dirty and proportional of the peak, then of the end.
+        figures = [(sum(d.values()) if name == "total" else d[name]) / 1024.0 for d in peak + last]
+        print("%-16s %9.1f %9.1f %12.1f %12.1f %10.1f %10.1f" % (name, figures[0], figures[3], figures[1], figures[4],
+                                                              figures[2], figures[5]))
     if mono is not None:
         print("Mono heap at its last collection: %.1f MB (inside the anonymous maps)" % (mono / 1048576.0))
     if args.heap:

@@ -45,7 +45,8 @@ AudioResult AudioSystem::CreateDSPByType(AudioDSPType type, AudioDSP** dsp)
     if (type < kAudioDSPLowPass || type > kAudioDSPReverb)
         return kAudioErrInvalidParam;
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
-    const AudioResult opened = NeedOutput();
+    // The filters act on the direct path; the other units are heard through a send.
+    const AudioResult opened = type == kAudioDSPLowPass || type == kAudioDSPHighPass ? NeedOutput() : NeedEffectSends();
     if (opened != kAudioOK)
         return opened;
     AudioDSP* created = new AudioDSP();
@@ -242,7 +243,7 @@ AudioResult AudioSystem::CreateReverb(AudioReverb** reverb)
         return kAudioErrInvalidParam;
     *reverb = nullptr;
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
-    const AudioResult opened = NeedOutput();
+    const AudioResult opened = NeedEffectSends();
     if (opened != kAudioOK)
         return opened;
     if (m_MaxSends < 1)

@@ -20,6 +20,30 @@ namespace
 
 AudioLoopbackSettings g_LoopbackSettings;
 
+// The effect sends of each voice. OpenAL Soft lays out and clears the
+// mixing state of 256 voices when a context is made, whatever the number of
+// sources asked for, and each send adds about a sixth to it (1.5 MB for
+// four): where the library can change a device's settings in place, the
+// output opens without sends and takes them when the first effect or reverb
+// is made.
+const ALCint kEffectSends = 4;
+
+typedef ALCboolean(ALC_APIENTRY* ResetDevice)(ALCdevice*, const ALCint*);
+
+ResetDevice DeviceReset()
+{
+    return reinterpret_cast<ResetDevice>(alcGetProcAddress(nullptr, "alcResetDeviceSOFT"));
+}
+
+// The attributes of a request with its sends set to the given number.
+std::vector<int> WithSends(std::vector<int> attributes, ALCint sends)
+{
+    for (size_t i = 0; i + 1 < attributes.size(); i += 2)
+        if (attributes[i] == ALC_MAX_AUXILIARY_SENDS)
+            attributes[i + 1] = sends;
+    return attributes;
+}
+
 // The name of the n-th real device; null (the default device) past the end.
 const ALCchar* DriverName(int driver)
 {
@@ -263,7 +287,7 @@ AudioResult AudioSystem::BuildOutputRequest(int maxChannels, OutputRequest& requ
                            ALC_HRTF_SOFT,
                            ALC_FALSE,
                            ALC_MAX_AUXILIARY_SENDS,
-                           4,
+                           DeviceReset() != nullptr ? 0 : kEffectSends,
                            0};
     request.attributes.insert(request.attributes.end(), std::begin(rest), std::end(rest));
     return kAudioOK;
@@ -563,6 +587,24 @@ AudioResult AudioSystem::NeedOutput()
     std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
     m_OpeningStarted = true;
     return TakeOutput();
+}
+
+AudioResult AudioSystem::NeedEffectSends()
+{
+    const AudioResult opened = NeedOutput();
+    if (opened != kAudioOK || m_MaxSends >= kEffectSends)
+        return opened;
+    std::lock_guard<std::recursive_mutex> lock(m_DSPLock);
+    ALCdevice* device = static_cast<ALCdevice*>(m_Device);
+    const ResetDevice reset = DeviceReset();
+    if (reset == nullptr || !alcIsExtensionPresent(device, "ALC_EXT_EFX"))
+        return kAudioOK;
+    // The voices are laid out again with their sends; what plays keeps
+    // playing. A device that refuses keeps what it had.
+    const std::vector<int> attributes = WithSends(m_Request.attributes, kEffectSends);
+    if (reset(device, attributes.data()))
+        alcGetIntegerv(device, ALC_MAX_AUXILIARY_SENDS, 1, &m_MaxSends);
+    return kAudioOK;
 }
 
 void AudioSystem::OpenOutputSoon()

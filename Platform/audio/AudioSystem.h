@@ -261,6 +261,9 @@ private:
     AudioResult SetUpOutput(OpenedOutput& output);
     // kAudioOK once the output is open; opens it when it is not.
     AudioResult NeedOutput();
+    // The open output with its effect sends: asked for when the first
+    // effect or reverb is made, not at the start (below).
+    AudioResult NeedEffectSends();
     // Starts opening the loopback device beside the caller, once.
     void OpenOutputSoon();
     // Gives a sound made before the output opened its mixer buffer.

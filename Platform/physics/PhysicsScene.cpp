@@ -1,5 +1,6 @@
 #include "Platform/physics/PhysicsScene.h"
 
+#include "Platform/physics/PhysicsConstraintSolver.h"
 #include "Platform/physics/PhysicsDynamicsWorld.h"
 #include "Platform/physics/PhysicsSceneImpl.h"
 
@@ -36,7 +37,7 @@ PhysicsScene::Impl::Impl(PhysicsKit& inKit)
     configuration = std::make_unique<btDefaultCollisionConfiguration>(poolSizes);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<PhysicsBroadphase>(kMaxPhysicsPairs, pairCapReported);
-    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    solver = std::make_unique<PhysicsConstraintSolver>();
     world = std::make_unique<PhysicsDynamicsWorld>(*this, dispatcher.get(), broadphase.get(), solver.get(),
                                                    configuration.get());
     pairFilter = std::make_unique<PhysicsPairFilter>(*this);

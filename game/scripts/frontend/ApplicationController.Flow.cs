@@ -132,7 +132,12 @@ namespace Vexil
             // A data folder made for play alone has no front end: leaving the
             // game ends the program.
             if (Application.levelCount > kFrontEndLevel)
+            {
+                // The menu's pictures, let go during play, are back before
+                // its first frame.
+                FrontEndPreloader.LoadMenuPicturesAgain();
                 Application.LoadLevel(kFrontEndLevel);
+            }
             else
                 Application.Quit();
             AchievementTracker.Evaluate(1, 0);
@@ -233,6 +238,7 @@ namespace Vexil
         public IEnumerator LoadGameLevel()
         {
             levelLoadFailed = false;
+            FrontEndPreloader.Release();
             if (Application.mirelVersion != kAdditiveLoadVersion)
             {
                 AsyncOperation load = Application.LoadLevelAsync(kSplashLevel);

@@ -102,16 +102,46 @@ namespace Vexil
         // start-up frame that follows draws one of them (DrawFirstPicture).
         public static void LoadMenuPictures()
         {
+            HoldMenuPictures();
+            s_FirstDrawDue = true;
+        }
+
+        private static void HoldMenuPictures()
+        {
             foreach (string name in MainMenuScreen.kTextureNames)
                 Hold(Resources.Load(name, typeof(Texture2D)));
             Hold(Resources.Load(MenuBackground.MaterialName(0, Screen.width, Screen.height), typeof(Material)));
             Hold(Resources.Load(MenuBackground.kTintedMaterialName, typeof(Material)));
             foreach (string name in kPopupPictures)
                 Hold(Resources.Load(name, typeof(Texture2D)));
-            s_FirstDrawDue = true;
         }
 
         private static bool s_FirstDrawDue;
+        private static bool s_Released;
+
+        // Play draws none of the front end's pictures: on the way to a game
+        // they are let go, and the level change unloads what no screen
+        // holds. The way back loads the menu's again (LoadMenuPicturesAgain)
+        // before the front end's level, and the next preloader brings the
+        // other screens' in from the start of its list while the menu idles.
+        public static void Release()
+        {
+            s_Held.Clear();
+            s_Next = 0;
+            s_NextMaterial = 0;
+            s_FirstDrawDue = false;
+            s_Released = true;
+        }
+
+        // Before the front end's level comes back: the main menu's pictures,
+        // when a game let them go (the driver's first set-up is behind us).
+        public static void LoadMenuPicturesAgain()
+        {
+            if (!s_Released)
+                return;
+            s_Released = false;
+            HoldMenuPictures();
+        }
 
         // The application controller's GUI pass calls it: in the first
         // repaint after LoadMenuPictures, one picture is drawn beside the

@@ -90,6 +90,34 @@ TEST_F(AudioDSPTest, EchoRepeatsAtItsDelay)
     EXPECT_LT(energy(delay + 1000, kRate / 5), 0.5);
 }
 
+// The output opens without effect sends and takes them with the first unit
+// that needs one: a tone already playing keeps playing at its level, and is
+// heard through the unit once it is added (its repeat outlasts the tone).
+TEST_F(AudioDSPTest, FirstEffectMadeWhileASoundPlaysKeepsItPlayingAndTakesItIn)
+{
+    const size_t tone = kRate / 2;
+    AudioChannel channel;
+    ASSERT_EQ(kAudioOK, system->PlaySound(MakeSound(MakeSineWav(440, kRate, tone)), false, &channel));
+    Render(2048);
+    const double before = RMS(Render(4096), 0);
+    ASSERT_GT(before, 0.1);
+
+    AudioDSP* echo = nullptr;
+    ASSERT_EQ(kAudioOK, system->CreateDSPByType(kAudioDSPEcho, &echo));
+    bool playing = false;
+    EXPECT_EQ(kAudioOK, channel.IsPlaying(&playing));
+    EXPECT_TRUE(playing) << "the channel survives the output taking its sends";
+    EXPECT_NEAR(before, RMS(Render(4096), 0), before * 0.05) << "the tone goes on at its level";
+
+    echo->SetParameter(0, 100.0f); // ms
+    echo->SetParameter(1, 0.0f);   // one repeat
+    AudioChannelGroup* master = nullptr;
+    system->GetMasterChannelGroup(&master);
+    ASSERT_EQ(kAudioOK, master->AddDSP(echo));
+    Render(tone - 2048 - 2 * 4096 + 100); // to just past the tone's end
+    EXPECT_GT(RMS(Render(kRate / 20), 0), 0.1) << "the repeat of the tone's last tenth of a second";
+}
+
 } // namespace
 
 } // namespace Mirel
