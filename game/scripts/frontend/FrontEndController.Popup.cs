@@ -56,7 +56,7 @@ namespace Vexil
             "It is not your turn yet. Please wait for it.",
             "The name or the password is wrong.",
             "Online play needs a connection. Please check your network.",
-            "There are no more games to play just now. Start a new one?",
+            "Mail is not set up on this device: no invitation was sent.",
             kRequestFailed,
             kRequestFailed,
             kRequestFailed,

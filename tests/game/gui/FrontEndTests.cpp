@@ -125,6 +125,10 @@ TEST(FrontEndPopup, HiddenShownHidden)
          "hidden 0 0 -9999999 | shown 3 2 30 'The game server did not answer. Please try again later.' | hidden 0 0 "
          "-9999999 ''"},
         {18, "Your own words", 3, 2, "hidden 0 0 -9999999 | shown 18 3 30 'Your own words' | hidden 0 0 -9999999 ''"},
+        // The invitation mail with no mail on the device: its own text says so.
+        {14, "", 2, 0,
+         "hidden 0 0 -9999999 | shown 14 2 30 'Mail is not set up on this device: no invitation was sent.' | hidden 0 "
+         "0 -9999999 ''"},
         // Out of the table: an error line, and nothing shows.
         {42, "", 1, 0, "hidden 0 0 -9999999 | hidden 0 0 -9999999 '' | hidden 0 0 -9999999 ''"},
         {-1, "", 1, 0, "hidden 0 0 -9999999 | hidden 0 0 -9999999 '' | hidden 0 0 -9999999 ''"},

@@ -52,7 +52,6 @@ namespace Vexil
         public const string kInvitePrefix = "Nobody plays with ", kInviteSuffix = " yet. Invite them by mail?";
         public const string kLimitSuffix = " cannot start another game now.";
         public const string kNoContactsText = "No address book on this device to invite from.";
-        public const string kNoMailText = "Mail is not set up on this device: no invitation was sent.";
         public const string kLinkSubject = "Play Vexil with me";
         public const string kLinkPrefix = "Play a tower with me in Vexil: vexil://invite?name=", kLinkSuffix = "";
         public const string kHtmlSubject = "An invitation to Vexil";
@@ -246,7 +245,7 @@ namespace Vexil
             }
             if (!CLLibPlugin.CL_IsComposeMailSupported() || !CLLibPlugin.CL_CanComposeMail())
             {
-                Host.ShowMessage(kMailUnavailable, kNoMailText, 2, 0);
+                Host.ShowMessage(kMailUnavailable, null, 2, 0);
                 return;
             }
             CLLibPlugin.CL_TriggerComposeMail(InviteAddress, null, null, subject, body, true, null, null, null);
