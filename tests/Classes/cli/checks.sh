@@ -314,6 +314,9 @@ run_on_data() { # check-name vexil fps frames [player options...]
 # tap FRAME X Y: the replay lines of a tap of the first finger, down at
 # FRAME and up the frame after.
 tap() { printf '%d touch down 0 %s %s\n%d touch up 0 %s %s\n' "$1" "$2" "$3" $(($1 + 1)) "$2" "$3"; }
+# escape FRAME: the replay lines of the Escape key, down at FRAME and up the
+# frame after.
+escape() { printf '%d key down escape\n%d key up escape\n' "$1" $(($1 + 1)); }
 
 # ran_well NAME FRAMES STATUS: the player run whose output is $work/NAME.out
 # ended well: its exit status (STATUS) 0, all its frames run, no exception

@@ -22,7 +22,6 @@ xdg="$work/xdg"
 # Only the frames written as pictures are drawn: nothing here waits on the
 # clock, and the checks read those pictures and the output alone.
 run() { run_shipped "$1" "$xdg" "$2" "$3" --draw-screenshots-only "${@:4}"; } # name frames replay [player options...]
-escape() { printf '%d key down escape\n%d key up escape\n' "$1" $(($1 + 1)); }
 
 # The table is one run on one profile: the welcome notice closed and the
 # main menu as the table's cases must end on it (frame 200), then each case

@@ -28,7 +28,6 @@ here="$(dirname "$0")"
 # A player's own folders under HOME, with the settings every test's
 # player starts with.
 new_home() { mkdir -p "$1/config/vexil" && printf '%s\n' "$shared_settings" >"$1/config/vexil/settings.conf"; }
-escape() { printf '%d key down escape\n%d key up escape\n' "$1" $(($1 + 1)); }
 
 # A route's step: NAME|ACTION|EXPECTED[|FRAMES]. ACTION is x,y (a tap on
 # a button, doubled in the hurried run), p:x,y (a tap never doubled),

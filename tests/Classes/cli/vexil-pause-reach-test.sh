@@ -18,7 +18,6 @@ run() { # name frames replay [player options...]: a fresh profile of its own
     run_shipped "$1" "$work/$1" "$2" "$3" --draw-screenshots-only "${@:4}"
 }
 
-escape() { printf '%d key down escape\n%d key up escape\n' "$1" $(($1 + 1)); }
 pause_tap() { tap "$1" 300 20; }
 
 # How each game is reached on a fresh profile, and the frame by which its
