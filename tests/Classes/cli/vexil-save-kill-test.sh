@@ -87,9 +87,11 @@ kill_rounds() { # folder-name moments...
         run "$folder" "$out" "$work/finger.replay" 100000 &
         local pid=$!
         # The player makes the mark at its first save, with what it found
-        # (its output comes in blocks and is lost with the kill).
+        # (its output comes in blocks and is lost with the kill). The mark
+        # counts once it holds its line: a kill between the file's making
+        # and its writing would leave it empty.
         local waited=0
-        while [ ! -e "$folder-saving" ] && [ "$waited" -lt 1200 ] && kill -0 "$pid" 2>/dev/null; do
+        while [ ! -s "$folder-saving" ] && [ "$waited" -lt 1200 ] && kill -0 "$pid" 2>/dev/null; do
             pause 0.05
             waited=$((waited + 1))
         done
@@ -99,7 +101,7 @@ kill_rounds() { # folder-name moments...
         kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
         local found="none none"
-        if [ -e "$folder-saving" ]; then read -r found <"$folder-saving"; else moment=never; fi
+        if [ -s "$folder-saving" ]; then read -r found <"$folder-saving"; else moment=never; fi
         echo "$moment $found $(size_of "$folder/LastMove.sav") $(size_of "$folder/Tower0.sav") $(names_in "$folder")" \
             >"$out.result"
     done
