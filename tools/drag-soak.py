@@ -19,7 +19,7 @@ of a straight line fitted to the readings after WARM (MB a minute). With
 memory at WARM.
 
   drag-soak.py VEXIL DATA [--minutes 60] [--warm 5] [--limit 5] [--check]
-               [--seed 1] [--idle | --tour] [--keep DIR]
+               [--seed 1] [--idle | --tour] [--undrawn] [--keep DIR]
 
 --tour walks the front end and plays in turn, round after round: from the
 main menu the settings, the leaderboards, the target game's and the
@@ -31,7 +31,11 @@ play, usually --minutes 30 --warm 6).
 
 --idle runs the same length without touches (the baseline); --window runs
 the player in a window on $DISPLAY (frames back to back, as headless). A
-60-minute soak takes about 10 minutes of one core headless.
+60-minute soak takes about 10 minutes of one core headless. --undrawn
+(headless) runs every frame whole but rasterises none (the player's
+--draw-screenshots-only): the engine still makes every frame's draws, the
+driver fills no pixel, and a frame takes about a third of the processor
+time.
 """
 import argparse
 import math
@@ -167,10 +171,13 @@ def main():
     parser.add_argument("--idle", action="store_true")
     parser.add_argument("--tour", action="store_true")
     parser.add_argument("--window", action="store_true")
+    parser.add_argument("--undrawn", action="store_true")
     parser.add_argument("--keep")
     args = parser.parse_args()
     if args.warm >= args.minutes:
         sys.exit("drag-soak.py: --warm must be less than --minutes")
+    if args.undrawn and args.window:
+        sys.exit("drag-soak.py: --undrawn is for the headless player, not --window")
 
     frames = int(args.minutes * 60 * FPS)
     work = args.keep or tempfile.mkdtemp(prefix="drag-soak.")
@@ -182,10 +189,11 @@ def main():
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_CACHE_HOME=os.path.join(home, "cache"))
     log = open(os.path.join(work, "player.log"), "w")
-    player = subprocess.Popen([args.vexil, "--data", args.data] + ([] if args.window else ["--headless"]) + ["--fixed-fps", str(FPS), "--seed",
-                               str(args.seed), "--resolution", "%dx%d" % VIEW, "--quit-after", str(frames),
-                               "--input-replay", replay], stdin=subprocess.DEVNULL, stdout=log,
-                              stderr=subprocess.STDOUT, env=env)
+    player = subprocess.Popen([args.vexil, "--data", args.data] + ([] if args.window else ["--headless"])
+                              + (["--draw-screenshots-only"] if args.undrawn else [])
+                              + ["--fixed-fps", str(FPS), "--seed", str(args.seed), "--resolution", "%dx%d" % VIEW,
+                                 "--quit-after", str(frames), "--input-replay", replay],
+                              stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=env)
     readings = []  # (wall seconds, processor seconds, rss kB)
     started = time.monotonic()
     while True:
