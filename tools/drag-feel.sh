@@ -92,12 +92,16 @@ if [ "$layers" -eq 1 ]; then
         done
     done | xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1" "$2" "$3"'
 else
-    # Seeds in order, as many at a time as drags are still wanted, until
-    # enough had a loose middle block or the quarter more are spent.
+    # Seeds in order, as many at a time as drags are still wanted and an
+    # eighth more (about one seed in ten has no loose middle block: a
+    # batch of players that start for a seed or two costs more than a few
+    # rounds that go unused), until enough had a loose middle block or the
+    # quarter more are spent. The drags counted are the first N seeds' with
+    # one, whatever the batches.
     speeds=(0.3 0.6 0.9 1.2 1.5)
     next=1 counted=0
     while [ "$counted" -lt "$drags" ] && [ "$next" -le $((drags + drags / 4)) ]; do
-        batch_end=$((next + drags - counted - 1))
+        batch_end=$((next + (drags - counted) * 9 / 8 - 1))
         [ "$batch_end" -gt $((drags + drags / 4)) ] && batch_end=$((drags + drags / 4))
         # A player for each speed: a start costs as much as a drag.
         for i in $(seq "$next" $((next + 4))); do
