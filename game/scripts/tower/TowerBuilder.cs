@@ -253,8 +253,6 @@ namespace Vexil
                     // The probes and tests find the blocks by these names.
                     body.name = kBlockName + i.ToString("00");
 
-                    // The body stays inactive until a build lays it out: 54
-                    // active boxes at one spot would push each other apart.
                     Rigidbody rigidbody = body.rigidbody;
                     rigidbody.solverIterationCount = 18;
                     rigidbody.mass = kBlockMass;
@@ -287,6 +285,9 @@ namespace Vexil
                     visual.transform.parent = body.transform;
                     block.visual = visual;
                     visual.active = false;
+                    // The body stays inactive until a build lays it out: 54
+                    // active boxes at one spot would push each other apart.
+                    body.active = false;
                 }
             }
         }

@@ -126,7 +126,7 @@ check profile-whole $? "$(grep -i profile "$work/reload.out" | head -3)"
 # round from frame 1100 and the results (the winner named) stand by 1330,
 # exit and retry at y 316.
 { tap 100 160 272; tap 130 228 325; tap 210 266 447; tap 300 4 240; tap 360 160 240
-  tap 480 216 80; tap 540 207 259; tap 660 160 60
+  tap 480 216 80; tap 575 207 259; tap 660 160 60
   tap 920 160 240; tap 960 236 208; tap 1020 207 259
   tap 1100 90 316; tap 1150 180 316; tap 1200 160 240; escape 1380; } >"$work/duel.replay"
 
@@ -140,8 +140,8 @@ check profile-whole $? "$(grep -i profile "$work/reload.out" | head -3)"
 # welcome notice now waits (the taps meant for a setup screen's back
 # button meet it).
 tutorial_turn | shipped_replay /dev/stdin "$work/tower-end.replay"
-{ tap 780 300 130; tap 840 210 222; tap 900 207 259; tap 1310 160 62
-  tap 1720 224 203; tap 1780 207 259
+{ tap 780 300 130; tap 840 210 222; tap 930 207 259; tap 1310 160 62
+  tap 1620 224 203; tap 1680 207 259
   tap 1850 90 236; tap 1900 180 236; tap 1950 160 240; escape 2060; } >>"$work/tower-end.replay"
 
 # name:replay of the game to its results, Escape included:frame by which

@@ -116,28 +116,15 @@ row profile length-2500-mb 0 "is unreadable (it is 2621440000 bytes long, more t
 # (the menu's tower game button, tapped at frame 50): the screen draws its
 # frames, and the player's memory stays near that of a run without it.
 profile_long_name() {
-    python3 - "$seed/data/vexil/Documents/Local/Profile.dat" "$(local_folder)/Profile.dat" <<'PY'
-import struct, sys, zlib
-b = bytearray(open(sys.argv[1], "rb").read())
-o = 21  # after the checksum, version, music, sound, coins and a flag
-for _ in range(3):  # three scrambled texts, each a length and its bytes
-    o += 4 + max(0, struct.unpack_from("<i", b, o)[0])
-o += 4 + 4 * struct.unpack_from("<i", b, o)[0]  # the unlocks
-o += 4  # the count of best records
-start, length, shift = o, 0, 0
-while True:
-    c = b[o]; o += 1; length |= (c & 0x7F) << shift; shift += 7
-    if c < 0x80:
-        break
-name = b"R" * (1 << 20)
-n, prefix = len(name), bytearray()
-while True:
-    prefix.append((n & 0x7F) | (0x80 if n > 0x7F else 0)); n >>= 7
-    if not n:
-        break
-b = b[:start] + prefix + name + b[o + length:]
-struct.pack_into("<I", b, 0, (zlib.crc32(bytes(b[4:])) + 0x5645584C) & 0xFFFFFFFF)
-open(sys.argv[2], "wb").write(b)
+    python3 - "$seed/data/vexil/Documents/Local/Profile.dat" "$(local_folder)/Profile.dat" "$here/../../support" <<'PY'
+import sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[3])
+import profile_file
+b = profile_file.read(sys.argv[1])
+first = profile_file.parse(b).best[0]
+b[first.at:first.values_at] = profile_file.text_bytes(b"R" * (1 << 20))
+profile_file.write(sys.argv[2], b)
 PY
     printf '50 touch down 0 200 220\n51 touch up 0 200 220\n' >"$home/setup.replay"
     extra=(--input-replay "$home/setup.replay")

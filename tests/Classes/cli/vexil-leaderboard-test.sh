@@ -146,31 +146,18 @@ differs served-rows "$work/served.png" "$work/empty.png" "${rows[@]}" $medals
 # next run starts, and the leaderboard screen then finds the device's own
 # place: the rank and own lines over the rows, where the served run showed
 # none, and the served rows below as before.
-python3 - "$work/xdg-served/vexil/Documents/Local/Profile.dat" <<'EOF'
-import struct, sys, zlib
+python3 - "$work/xdg-served/vexil/Documents/Local/Profile.dat" "$(dirname "$0")/../../support" <<'EOF'
+import struct, sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[2])
+import profile_file
 path = sys.argv[1]
-data = bytearray(open(path, "rb").read())
-at = 21  # checksum, version, two volumes, selection, a flag
-for _ in range(3):  # the account's three scrambled texts
-    at += 4 + struct.unpack_from("<i", data, at)[0]
-at += 4 + 4 * struct.unpack_from("<i", data, at)[0]  # unlocks
-if struct.unpack_from("<i", data, at)[0] != 2:
-    sys.exit("not two boards at byte %d" % at)
-at += 4
-def after_text(at):
-    length = shift = 0
-    while True:
-        byte = data[at]
-        at += 1
-        length |= (byte & 0x7F) << shift
-        shift += 7
-        if byte < 0x80:
-            return at + length
-at = after_text(at) + 20  # board 0's record
-at = after_text(at)  # board 1's name
-struct.pack_into("<ifif", data, at, 4000, 1.5, 4000, 1.5)
-data[0:4] = struct.pack("<I", (zlib.crc32(bytes(data[4:])) + 0x5645584C) & 0xFFFFFFFF)
-open(path, "wb").write(data)
+data = profile_file.read(path)
+best = profile_file.parse(data).best
+if len(best) != 2:
+    sys.exit("not two boards but %d" % len(best))
+struct.pack_into("<ifif", data, best[1].values_at, 4000, 1.5, 4000, 1.5)
+profile_file.write(path, data)
 EOF
 check best-record-set $? "the served run's profile could not be given a record"
 run ranked 280 "$work/served.conf" "$work/return.replay" served

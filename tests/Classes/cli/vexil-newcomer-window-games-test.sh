@@ -240,7 +240,7 @@ card_shown "$view/$shown.png" >"$work/card" 2>&1
 check target-card-shown $? "no rules card: $(cat "$work/card")"
 await_shot "$shown" 30 at_rest
 check target-opening-at-rest $? "the camera did not come to rest: $(cat "$work/last-test")"
-click 228 324
+click 228 356
 touched="$(newest_shot)"
 await_shot $(($(newest_shot) + 30)) 10 card_gone
 check target-card-gone $? "the rules card stays after the first touch: $(cat "$work/last-test")"

@@ -75,18 +75,22 @@ check second-loaded $? "$(grep ProfileManager "$work/second")"
 # at byte 8); the checksum follows. The next run reads both at start-up: a
 # game played then adds no analytics line, and the music plays at half the
 # level of the run before.
-python3 - "$profile" <<'PY'
-import struct, sys, zlib
+python3 - "$profile" "$here/../../support" <<'PY'
+import struct, sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[2])
+import profile_file
 path = sys.argv[1]
-data = bytearray(open(path, "rb").read())
+data = profile_file.read(path)
 if data[-88] != 1 or data[-87] != 1:
     sys.exit("analytics and online scores are not both on at 88 and 87 bytes before the end")
 if struct.unpack("<f", data[8:12])[0] != 50.0:
     sys.exit("the music volume at byte 8 is not 50")
+if profile_file.parse(data).at["analytics"] != len(data) - 88:
+    sys.exit("the shared profile reader finds the analytics switch elsewhere")
 data[-88] = 0
 data[8:12] = struct.pack("<f", 25.0)
-data[0:4] = struct.pack("<I", (zlib.crc32(bytes(data[4:])) + 0x5645584C) & 0xFFFFFFFF)
-open(path, "wb").write(data)
+profile_file.write(path, data)
 PY
 check analytics-switched-off $? "see above"
 logged=$(wc -l <"$analytics")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The tower falls under a finger and the game ends in its results menu: the
-# game's level (its copy with the observer, tower seed 1, headless,
+# game's level (its copy with the observer, tower seed 3, headless,
 # 320 x 480) played by replayed touches only, each aimed from the log of the
 # run before (tower-turns.py). The player taps the middle block of layer 2
 # where its end shows, pushes it out with a tap on its end and drops it on
@@ -17,7 +17,7 @@ data="$3"
 here="$(dirname "$0")"
 . "$here/checks.sh"
 
-python3 "$here/tower-turns.py" "$vexil" "$data" "$work" --seed 1 --take 2:middle,2:loose \
+python3 "$here/tower-turns.py" "$vexil" "$data" "$work" --seed 3 --take 2:middle,2:loose \
     --screenshot "$work/fallen.png" >"$work/summary" 2>&1
 check pulls-played $? "$(cat "$work/summary")"
 cp "$work/final" "$work/fallen"
@@ -26,7 +26,7 @@ last="$(python3 -c 'import json, sys; print(json.loads(open(sys.argv[1]).read().
 
 # The same touches without the last push (its two lines), to the same frame.
 head -n -2 "$work/replay.txt" >"$work/standing.replay"
-VEXIL_OBSERVE=play VEXIL_TOWER_SEED=1 "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 \
+VEXIL_OBSERVE=play VEXIL_TOWER_SEED=3 "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 \
     --quit-after "${last:-1}" \
     --input-replay "$work/standing.replay" --screenshot "$work/standing.png" >"$work/standing" 2>&1 </dev/null
 check standing-status $? "$(tail -20 "$work/standing")"
