@@ -135,8 +135,8 @@ void Rigidbody::Create(bool active)
         desc.body.flags = (m_UseGravity ? 0u : uint32_t(kPhysicsBodyDisableGravity)) |
                           (m_IsKinematic ? uint32_t(kPhysicsBodyKinematic) : 0u) |
                           (uint32_t(m_Constraints) & kPhysicsBodyFrozen);
+        desc.body.solverIterationCount = manager ? manager->GetSolverIterationCount() : 6;
     }
-    desc.body.solverIterationCount = manager ? manager->GetSolverIterationCount() : 6;
     desc.userData = this;
     m_Actor = target->CreateActor(desc);
     m_InMainScene = active;

@@ -108,11 +108,12 @@ TEST_F(RigidbodyTest, ABodyWhoseOnlyColliderIsATriggerHasTheDefaultMassPropertie
     EXPECT_TRUE(Near(Vector3f(1, 1, 1), Body(box)->GetInertiaTensor()));
 }
 
-TEST_F(RigidbodyTest, DeactivatingAndReactivatingAMovingBlockKeepsItsVelocity)
+TEST_F(RigidbodyTest, DeactivatingAndReactivatingAMovingBlockKeepsItsVelocityAndSettings)
 {
     GameObject* box = NewBox("Box", Vector3f(0, 0, 0), Vector3f(1, 1, 1), true);
     Body(box)->SetUseGravity(false);
     Body(box)->SetVelocity(Vector3f(0, 0, 3));
+    Body(box)->SetSolverIterationCount(18);
     box->Deactivate();
     EXPECT_FALSE(Body(box)->IsInMainScene()) << "the actor waits in the inactive scene";
     EXPECT_EQ(0u, Scene().GetActorCount());
@@ -120,6 +121,7 @@ TEST_F(RigidbodyTest, DeactivatingAndReactivatingAMovingBlockKeepsItsVelocity)
     EXPECT_TRUE(Body(box)->IsInMainScene());
     EXPECT_TRUE(Near(Vector3f(0, 0, 3), Body(box)->GetVelocity()));
     EXPECT_NE(0u, Scene().GetShapeCount(Body(box)->GetActor())) << "its collider came back onto it";
+    EXPECT_EQ(18, Scene().GetSolverIterationCount(Body(box)->GetActor())) << "its own solver iterations, not the default";
 }
 
 TEST_F(RigidbodyTest, AKinematicBodyFollowsItsTransformAndMovePositionFollowsTheKit)
