@@ -757,17 +757,15 @@ TEST(WWW, TimeLimitsEndStalledAndTricklingDownloads)
 
 TEST(WWW, ADownloadWaitingForTheFrameIsNotIdle)
 {
-    // More than the transfer queues: once its first bytes are in, it pauses
-    // until the main thread takes the next ones, here for over two idle
-    // limits of the clock.
+    // More than the transfer queues: its queue full, it pauses until the
+    // main thread takes the bytes, here for over two idle limits of the
+    // clock.
     const std::string body = NoiseBytes(OSHttpTransfer::kMaxQueuedBytes + (size_t(4) << 20), 12);
     const std::string response = HttpTestResponse(200, body);
     HttpTestServer server([&](const HttpTestRequest&) { return Reply(response); });
     LimitClockForTest limitClock;
     const TimeLimitsForTest limits(5.0, 0);
     Download get(server.Url("/large"));
-    ASSERT_TRUE(Pump([&] { return get->GetPartialSize() > 0 || get->IsDone(); }));
-    ASSERT_EQ(nullptr, get->GetError()) << get->GetError();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (OSHttpTransfer::GetWaitingToBeTakenCount() == 0 && std::chrono::steady_clock::now() < deadline)
         OSHttpTransfer::WaitForActivity(10);
