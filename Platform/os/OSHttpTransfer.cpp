@@ -27,6 +27,20 @@ const char kHeaderLineTooLongError[] = "Reply refused: a header line longer than
 // libcurl's largest receive buffer: fewer, larger pieces.
 constexpr long kReceiveBufferBytes = 512 * 1024;
 
+// The time limits' clock: a test's, or the steady clock. Read under its
+// lock, so that a clock given back is no longer read once the call that
+// replaces it returns.
+std::mutex s_LimitClockMutex;
+MonotonicClock* s_LimitClock = nullptr;
+
+double LimitClockNow()
+{
+    std::lock_guard<std::mutex> lock(s_LimitClockMutex);
+    if (s_LimitClock != nullptr)
+        return s_LimitClock->GetSecondsSinceStartup();
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
 std::string SecondsText(double seconds)
 {
     char text[32];
@@ -52,8 +66,9 @@ struct OSHttpTransfer::Impl
     char errorBuffer[CURL_ERROR_SIZE] = {};
     double idleTimeout = 0;
     double totalTimeout = 0;
-    Clock::time_point started;
-    Clock::time_point lastByte;
+    // On the time limits' clock.
+    double started = 0;
+    double lastByte = 0;
     std::string headerText;
     CurlRedirectCheck redirects;
     // Why the header callback stopped the transfer, for its error.
@@ -143,7 +158,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
         return 0;
     }
     impl.headerText.append(data, length);
-    impl.lastByte = Clock::now();
+    impl.lastByte = LimitClockNow();
     return length;
 }
 
@@ -171,7 +186,7 @@ size_t OnData(char* data, size_t size, size_t count, void* user)
         receiver.somethingArrived = true;
     }
     receiver.arrived.notify_all();
-    impl.lastByte = Clock::now();
+    impl.lastByte = LimitClockNow();
     return length;
 }
 
@@ -239,7 +254,7 @@ void Receiver::Run()
         // Resuming may hand the kept piece over at once (OnData takes the lock).
         for (OSHttpTransfer::Impl* impl : resumed)
         {
-            impl->lastByte = Clock::now();
+            impl->lastByte = LimitClockNow();
             s_Curl->easy_pause(impl->easy, CURLPAUSE_CONT);
         }
         int active = 0;
@@ -263,7 +278,7 @@ void Receiver::Run()
             finish(impl, error);
         }
         // A transfer waiting for the main thread to take its bytes is not idle.
-        const Clock::time_point now = Clock::now();
+        const double now = LimitClockNow();
         for (OSHttpTransfer::Impl* impl : running)
         {
             if (!impl->inMulti)
@@ -273,8 +288,8 @@ void Receiver::Run()
                 std::lock_guard<std::mutex> lock(mutex);
                 paused = impl->paused;
             }
-            const double sinceStart = std::chrono::duration<double>(now - impl->started).count();
-            const double sinceByte = std::chrono::duration<double>(now - impl->lastByte).count();
+            const double sinceStart = now - impl->started;
+            const double sinceByte = now - impl->lastByte;
             if (impl->totalTimeout > 0 && sinceStart > impl->totalTimeout)
                 finish(impl, "Request timed out: not finished after " + SecondsText(impl->totalTimeout) + " s");
             else if (!paused && impl->idleTimeout > 0 && sinceByte > impl->idleTimeout)
@@ -437,7 +452,7 @@ OSHttpTransfer* OSHttpTransfer::Start(const OSHttpRequest& request, OSHttpTransf
     impl->idleTimeout = request.idleTimeoutSeconds;
     impl->totalTimeout = request.totalTimeoutSeconds;
     impl->redirects.post = request.post;
-    impl->started = Clock::now();
+    impl->started = LimitClockNow();
     impl->lastByte = impl->started;
 
     s_Curl->easy_setopt(easy, CURLOPT_URL, request.url.c_str());
@@ -556,6 +571,26 @@ void OSHttpTransfer::WaitForActivity(int timeoutMilliseconds)
 size_t OSHttpTransfer::GetActiveCount()
 {
     return Transfers().size();
+}
+
+size_t OSHttpTransfer::GetWaitingToBeTakenCount()
+{
+    Receiver& receiver = GetReceiver();
+    std::lock_guard<std::mutex> lock(receiver.mutex);
+    size_t count = 0;
+    for (const auto& entry : Transfers())
+    {
+        const Impl* impl = entry.first->m_Impl;
+        if (impl->paused && !impl->finished && impl->incoming.size() >= kMaxQueuedBytes)
+            ++count;
+    }
+    return count;
+}
+
+void OSHttpTransfer::SetTimeLimitClock(MonotonicClock* clock)
+{
+    std::lock_guard<std::mutex> lock(s_LimitClockMutex);
+    s_LimitClock = clock;
 }
 
 void SetHttpCertificateAuthorities(const std::string& path)

@@ -19,6 +19,8 @@
 namespace Mirel
 {
 
+class MonotonicClock;
+
 struct OSHttpRequest
 {
     std::string url; // without user information
@@ -93,6 +95,14 @@ public:
     // Blocks until something arrived for PollAll to hand on or the time is
     // up, so that a caller polling in a loop does not spin.
     static void WaitForActivity(int timeoutMilliseconds);
+    // Transfers paused with a full queue, waiting for PollAll to take their
+    // bytes (and not idle meanwhile).
+    static size_t GetWaitingToBeTakenCount();
+    // The clock of the time limits (idle and total): the kernel's monotonic
+    // clock, unless another is given (null gives it back). The frame clock
+    // of a fixed-step run is not theirs: a host's silence is measured in
+    // real time. The caller keeps the clock alive until it is replaced.
+    static void SetTimeLimitClock(MonotonicClock* clock);
 
     struct Impl;
 

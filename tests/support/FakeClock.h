@@ -54,6 +54,12 @@ public:
         std::lock_guard<std::mutex> lock(m_Lock);
         return m_Now;
     }
+    // How often it was read so far, safe while another thread reads it.
+    long Readings() const
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Readings;
+    }
     // The sleeps so far, safe while another thread sleeps on the clock.
     std::vector<double> Sleeps() const
     {

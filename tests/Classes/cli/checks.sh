@@ -85,6 +85,17 @@ run_limits() {
     limited=(timeout -s KILL "${2:-$(($1 * 10))}" prlimit --cpu="$1:$1" --)
 }
 
+# check_said NAME STATUS TEXT FILE: check, with TEXT and then what FILE
+# holds as the reason of a failure. The file is read only on a failure, by
+# the shell itself: a message made with $(cat FILE) costs two processes at
+# every check, passed or not, and a process start is dear on a loaded
+# machine.
+check_said() {
+    local said=""
+    [ "$2" -eq 0 ] || { IFS= read -r -d '' said <"$4"; } 2>/dev/null
+    check "$1" "$2" "$3$said"
+}
+
 finish() { # test-name
     echo "$1: $passed passed, $failures failed"
     [ "$failures" -eq 0 ]

@@ -67,20 +67,20 @@ for case in "${menu_cases[@]}"; do
     name="${case%%:*}"
     "$frame_check" differ "$work/menu.png" "$work/$name.png" "80,15,165,110<8" "60,140,240,200<8" \
         >"$work/$name.differ" 2>&1
-    check "$name-back-on-menu" $? "$(cat "$work/$name.differ")"
+    check_said "$name-back-on-menu" $? "" "$work/$name.differ"
 done
 for shot in paused paused-again; do
     "$frame_check" pixels "$work/in-play-$shot.png" 24 140,128=94,167,74 >"$work/in-play-$shot" 2>&1
-    check "in-play-$shot" $? "$(cat "$work/in-play-$shot")"
+    check_said "in-play-$shot" $? "" "$work/in-play-$shot"
 done
 for shot in escaped resumed; do
     "$frame_check" differ "$work/in-play-paused.png" "$work/in-play-$shot.png" "120,110,80,36>20" \
         >"$work/in-play-$shot" 2>&1
-    check "in-play-$shot" $? "$(cat "$work/in-play-$shot")"
+    check_said "in-play-$shot" $? "" "$work/in-play-$shot"
 done
 "$frame_check" differ "$work/menu.png" "$work/in-play.png" "80,15,165,110<8" "60,140,240,200<8" \
     >"$work/in-play.differ" 2>&1
-check in-play-back-on-menu $? "$(cat "$work/in-play.differ")"
+check_said in-play-back-on-menu $? "" "$work/in-play.differ"
 
 # A double tap on the welcome notice's OK, on a fresh profile (the target
 # button lies under the OK): the second tap belongs to the notice too, and
@@ -90,12 +90,16 @@ run_shipped double-ok "$work/double-ok" 200 "$work/double-ok.replay" --draw-scre
     --screenshot "$work/double-ok.png"
 "$frame_check" differ "$work/menu.png" "$work/double-ok.png" "80,15,165,110<8" "60,140,240,200<8" \
     >"$work/double-ok.differ" 2>&1
-check double-ok-stays-on-menu $? "$(cat "$work/double-ok.differ")"
+check_said double-ok-stays-on-menu $? "" "$work/double-ok.differ"
 
 : >"$work/none.replay"
 run reload 60 "$work/none.replay"
-grep -q "ProfileManager: the profile in .* is loaded" "$work/reload.out"
-check profile-whole $? "$(grep -i profile "$work/reload.out" | head -3)"
+# (The profile's lines are looked for only when it did not load.)
+if grep -q "ProfileManager: the profile in .* is loaded" "$work/reload.out"; then
+    check profile-whole 0 ""
+else
+    check profile-whole 1 "$(grep -i profile "$work/reload.out" | head -3)"
+fi
 
 # The results screen at a game's end, each on a fresh profile: a target
 # game played to a record (the welcome's OK, the target button, the setup
@@ -167,26 +171,29 @@ for case in results-exit:record:8340:90:316:28,455 results-retry:record:8340:180
     # The results with their two buttons after the taps and Escape.
     "$frame_check" pixels "$work/$name-results.png" 24 "72,$((y + 4))=198,86,63" "164,$((y + 4))=90,163,71" \
         >"$work/$name-shown" 2>&1
-    check "$name-shown" $? "$(cat "$work/$name-shown")"
+    check_said "$name-shown" $? "" "$work/$name-shown"
     # The framed panel of a record or a winner: its inset under the panel's
     # top edge, where the caption stands, and the sky alone above it (no
     # empty panel hanging at the top over the caption).
     if [ "$game" != tower-end ]; then
         "$frame_check" region "$work/$name-results.png" 24 "20,20,280,90=140,189,237" "55,162,20,8=254,243,218" \
             >"$work/$name-panel" 2>&1
-        check "$name-panel-placed" $? "$(cat "$work/$name-panel")"
+        check_said "$name-panel-placed" $? "" "$work/$name-panel"
     fi
     "$frame_check" differ "$work/menu.png" "$work/$name.png" "80,15,165,110<8" "60,140,240,200<8" \
         >"$work/$name.differ" 2>&1
-    check "$name-back-on-menu" $? "$(cat "$work/$name.differ")"
+    check_said "$name-back-on-menu" $? "" "$work/$name.differ"
     run "$name-reload" 60 "$work/none.replay"
-    grep -q "ProfileManager: the profile in .* is loaded" "$work/$name-reload.out"
-    check "$name-profile-whole" $? "$(grep -i profile "$work/$name-reload.out" | head -3)"
+    if grep -q "ProfileManager: the profile in .* is loaded" "$work/$name-reload.out"; then
+        check "$name-profile-whole" 0 ""
+    else
+        check "$name-profile-whole" 1 "$(grep -i profile "$work/$name-reload.out" | head -3)"
+    fi
     # The new game that retry started is paused by its button: the panel's
     # resume button shows.
     if [ -n "$panel" ]; then
         "$frame_check" pixels "$work/$name-after.png" 24 "140,${panel%,*}=94,167,74" >"$work/$name-paused" 2>&1
-        check "$name-plays" $? "$(cat "$work/$name-paused")"
+        check_said "$name-plays" $? "" "$work/$name-paused"
     fi
 done
 

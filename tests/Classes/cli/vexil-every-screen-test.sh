@@ -176,13 +176,13 @@ play_route() {
         IFS='|' read -r name _ expected _ <<<"$step"
         if [ "$expected" = new ]; then
             ! same "$work/$label-0-$before.png" "$work/$label-0-$name.png" >"$work/$name.same" 2>&1
-            check "$name-came" $? "the picture did not change from $before's: $(cat "$work/$name.same")"
+            check_said "$name-came" $? "the picture did not change from $before's: " "$work/$name.same"
         else
             same "$work/$label-0-$expected.png" "$work/$label-0-$name.png" >"$work/$name.same" 2>&1
-            check "$name-shows-$expected" $? "$(cat "$work/$name.same")"
+            check_said "$name-shows-$expected" $? "" "$work/$name.same"
         fi
         same "$work/$label-0-$name.png" "$work/$label-1-$name.png" >"$work/$name.doubled" 2>&1
-        check "$name-doubled-once" $? "the doubled tap left another picture: $(cat "$work/$name.doubled")"
+        check_said "$name-doubled-once" $? "the doubled tap left another picture: " "$work/$name.doubled"
         before="$name"
     done
 }
@@ -196,56 +196,73 @@ play_route front front_route 200 "$work/welcome.replay" menu
 { tutorial_turn; tap 780 300 130; } | shipped_replay /dev/stdin "$work/tutorial.replay"
 play_route game game_route $((PLAY_OFFSET + 900)) "$work/tutorial.replay" tutorial-done
 
-# The profile a run left: its checksum, then every item read in order to
-# the file's end; prints its coins, its best games and its score tables
-# (the state a close must not lose), or why it does not parse.
-profile_state() {
-    python3 - "$1" <<'PY'
+# The profiles runs left, each checked as it stands: its checksum, then
+# every item read in order to the file's end. profile_states NAME=FOLDER...
+# writes, for the profile under each folder, its coins, its best games and
+# its score tables (the state a close must not lose) to $work/NAME.state,
+# or why it does not parse there and in $work/NAME.bad; one interpreter
+# reads them all.
+profile_states() {
+    local entry profile paths=()
+    shopt -s globstar nullglob
+    for entry in "$@"; do
+        profile=("${entry#*=}"/**/Profile.dat)
+        paths+=("$work/${entry%%=*}" "${profile[0]:-${entry#*=}/Profile.dat}")
+    done
+    shopt -u globstar nullglob
+    python3 - "${paths[@]}" <<'PY'
 import struct, sys, zlib
-try:
-    data = open(sys.argv[1], "rb").read()
-except OSError as error:
-    sys.exit("no profile: %s" % error)
-at = 0
-def take(n):
-    global at
-    if at + n > len(data):
-        raise ValueError("the file ends at byte %d, inside an item" % len(data))
-    at += n
-    return data[at - n:at]
-def i32(): return struct.unpack("<i", take(4))[0]
-def f32(): return struct.unpack("<f", take(4))[0]
-def text():
-    length = shift = 0
-    while True:
-        b = take(1)[0]
-        length |= (b & 0x7F) << shift
-        shift += 7
-        if not b & 0x80:
-            break
-    return take(length).decode("utf-8")
-def ints(): return [i32() for _ in range(i32())]
-try:
-    if struct.unpack("<I", data[:4])[0] != (zlib.crc32(data[4:]) + 0x5645584C) & 0xFFFFFFFF:
-        raise ValueError("checksum mismatch")
-    take(4); f32(); f32(); f32(); i32(); take(1)
-    for _ in range(3):
-        take(i32())
-    ints()
-    best = [(text(), i32(), round(f32(), 2), i32(), round(f32(), 2), i32()) for _ in range(i32())]
-    ints(); ints()
-    boards, size = i32(), i32()
-    tables = [[(text(), i32(), round(f32(), 2)) for _ in range(size)] for _ in range(boards)]
-    for _ in range(i32()):
-        take(20)
-    take(2); ints()
-    coins = i32()
-    take(2); i32()
-    if at != len(data):
-        raise ValueError("%d bytes after the last item" % (len(data) - at))
-except ValueError as error:
-    sys.exit("the profile does not parse: %s" % error)
-print("coins", coins, "best", best, "tables", tables)
+def state_of(path):
+    try:
+        data = open(path, "rb").read()
+    except OSError as error:
+        return False, "no profile: %s" % error
+    at = 0
+    def take(n):
+        nonlocal at
+        if at + n > len(data):
+            raise ValueError("the file ends at byte %d, inside an item" % len(data))
+        at += n
+        return data[at - n:at]
+    def i32(): return struct.unpack("<i", take(4))[0]
+    def f32(): return struct.unpack("<f", take(4))[0]
+    def text():
+        length = shift = 0
+        while True:
+            b = take(1)[0]
+            length |= (b & 0x7F) << shift
+            shift += 7
+            if not b & 0x80:
+                break
+        return take(length).decode("utf-8")
+    def ints(): return [i32() for _ in range(i32())]
+    try:
+        if struct.unpack("<I", data[:4])[0] != (zlib.crc32(data[4:]) + 0x5645584C) & 0xFFFFFFFF:
+            raise ValueError("checksum mismatch")
+        take(4); f32(); f32(); f32(); i32(); take(1)
+        for _ in range(3):
+            take(i32())
+        ints()
+        best = [(text(), i32(), round(f32(), 2), i32(), round(f32(), 2), i32()) for _ in range(i32())]
+        ints(); ints()
+        boards, size = i32(), i32()
+        tables = [[(text(), i32(), round(f32(), 2)) for _ in range(size)] for _ in range(boards)]
+        for _ in range(i32()):
+            take(20)
+        take(2); ints()
+        coins = i32()
+        take(2); i32()
+        if at != len(data):
+            raise ValueError("%d bytes after the last item" % (len(data) - at))
+    except ValueError as error:
+        return False, "the profile does not parse: %s" % error
+    return True, "coins %s best %s tables %s" % (coins, best, tables)
+for out, path in zip(sys.argv[1::2], sys.argv[2::2]):
+    good, said = state_of(path)
+    with open(out + ".state", "w") as f:
+        f.write(said + "\n")
+    if not good:
+        open(out + ".bad", "w").close()
 PY
 }
 
@@ -275,9 +292,9 @@ closes=(
     "paused|218,228 266,447/240 160,240/120 300,20"
     "share-panel|218,228 266,447/240 160,240/120 25,455"
 )
-base="$(find "$work/front-home-0" -name Profile.dat | head -1)"
-profile_state "$base" >"$work/base.state" 2>&1
-check base-profile $? "$(cat "$work/base.state")"
+profile_states base="$work/front-home-0"
+[ ! -e "$work/base.bad" ]
+check_said base-profile $? "" "$work/base.state"
 close_run() { # name taps
     local name="$1" at=150 place frames home="$work/close-$1"
     new_home "$home"
@@ -298,15 +315,24 @@ for entry in "${closes[@]}"; do
     [ $((i % 2)) = 0 ] && wait
 done
 wait
+states=()
+for entry in "${closes[@]}"; do
+    states+=("close-${entry%%|*}=$work/close-${entry%%|*}")
+done
+profile_states "${states[@]}"
+IFS= read -r -d '' base_state <"$work/base.state"
 for entry in "${closes[@]}"; do
     name="${entry%%|*}"
-    # The run's own check, made in the background.
-    grep -q . "$work/close-$name.checks"
-    check "close-$name-run" $((! $?)) "$(cat "$work/close-$name.checks")"
-    profile_state "$(find "$work/close-$name" -name Profile.dat | head -1)" >"$work/close-$name.state" 2>&1
-    check "close-$name-profile" $? "$(cat "$work/close-$name.state")"
-    cmp -s "$work/base.state" "$work/close-$name.state"
-    check "close-$name-kept" $? "before: $(cat "$work/base.state") after: $(cat "$work/close-$name.state")"
+    # The run's own check, made in the background: nothing said.
+    said=""
+    IFS= read -r -d '' said <"$work/close-$name.checks"
+    [[ $said != *[^$'\n']* ]]
+    check_said "close-$name-run" $? "" "$work/close-$name.checks"
+    [ ! -e "$work/close-$name.bad" ]
+    check_said "close-$name-profile" $? "" "$work/close-$name.state"
+    IFS= read -r -d '' state <"$work/close-$name.state"
+    [ "$state" = "$base_state" ]
+    check "close-$name-kept" $? "before: $base_state after: $state"
 done
 
 [ -z "${VEXIL_KEEP_SHOTS:-}" ] || cp "$work"/*.png "$VEXIL_KEEP_SHOTS"/

@@ -51,10 +51,10 @@ start_window_tour "$data" 27000
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 # double_click X Y: two taps at once (taken on the same frame).
 double_click() {
-    xdotool mousemove --window "$window" -- "$1" "$2" click --repeat 2 --delay 10 1
+    mouse mousemove --window "$window" -- "$1" "$2" click --repeat 2 --delay 10 1
 }
 # escape: the Escape key pressed and released.
-escape() { xdotool key Escape; }
+escape() { mouse key Escape; }
 # The welcome notice's OK; the main menu as it stands once its buttons are in.
 at 120
 click 160 272
@@ -65,7 +65,7 @@ cp "$work/300.png" "$work/menu.png"
 escape
 after 30
 is_menu "$view/$frame.png" >"$work/escaped-menu" 2>&1
-check menu-escape $? "$(cat "$work/escaped-menu")"
+check_said menu-escape $? "" "$work/escaped-menu"
 
 # The heads-up display of play: the clock's panel and the pause button.
 in_play() { has_pixels "$1" "250,30=181,121,66" "300,20=202,141,81"; }
@@ -86,7 +86,8 @@ turn_taps() {
     local y="$1" tap
     shift
     for tap in "$@"; do
-        results_shown "$view/$(newest_shot).png" "$y" >/dev/null 2>&1 && return 0
+        newest_frame
+        results_shown "$view/$newest.png" "$y" >/dev/null 2>&1 && return 0
         taps "$tap"
     done
 }
@@ -97,7 +98,7 @@ turn_taps() {
 setup_after() { ! results_shown "$1" "$2" >/dev/null 2>&1 && ! in_play "$1" >/dev/null 2>&1 && over_menu "$1"; }
 leave_results() {
     click_until 90 "$2" 4 setup_after "$2"
-    check "$1-exit" $? "the setup screen did not come: $(cat "$work/last-test")"
+    check_said "$1-exit" $? "the setup screen did not come: " "$work/last-test"
 }
 
 # enter_play NAME X Y SHOP: from the main menu, the game's button, the setup
@@ -105,8 +106,8 @@ leave_results() {
 # touched until play shows.
 enter_play() {
     click "$2" "$3"
-    await_shot $(($(newest_shot) + 30)) 30 over_menu
-    check "$1-setup" $? "no setup screen: $(cat "$work/last-test")"
+    await_next 30 over_menu
+    check_said "$1-setup" $? "no setup screen: " "$work/last-test"
     after 60
     click 266 447
     if [ "${4:-}" = shop ]; then
@@ -115,7 +116,7 @@ enter_play() {
     fi
     after 120
     click_until 160 240 4 in_play
-    check "$1-in-play" $? "the game did not start: $(cat "$work/last-test")"
+    check_said "$1-in-play" $? "the game did not start: " "$work/last-test"
 }
 
 # results NAME Y PANEL [SECONDS]: the results of a fallen tower stand with their
@@ -124,12 +125,12 @@ enter_play() {
 # and the sky alone above it.
 results() {
     await_shot "$frame" "${4:-60}" results_shown "$2"
-    check "$1-results" $? "no results: $(cat "$work/last-test")"
+    check_said "$1-results" $? "no results: " "$work/last-test"
     [ -n "$shown" ] || return
     if [ "${3:-}" = panel ]; then
         "$frame_check" region "$work/$shown.png" 24 "20,20,280,90=140,189,237" "55,162,20,8=254,243,218" \
             >"$work/$1-panel" 2>&1
-        check "$1-panel-placed" $? "$(cat "$work/$1-panel")"
+        check_said "$1-panel-placed" $? "" "$work/$1-panel"
     fi
 }
 
@@ -165,7 +166,8 @@ after 60
 # in a message, which its OK closes; with no social network, Post says
 # that nothing was posted; Album puts the picture in the album folder (and
 # says nothing); the close button puts the panel away and play goes on.
-cp "$view/$(newest_shot).png" "$work/before-share.png"
+newest_frame
+cp "$view/$newest.png" "$work/before-share.png"
 share_panel() { "$frame_check" differ "$work/before-share.png" "$1" "50,270,50,40>30" "140,270,40,40>30" "225,270,40,40>30"; }
 click 25 455
 expect_shot share-panel 10 share_panel
@@ -189,7 +191,7 @@ for button in mail:74,294 post:160,294; do
 done
 # The two messages say different things.
 "$frame_check" differ "$work/share-mail.png" "$work/share-post.png" "30,185,260,40>5" >"$work/messages" 2>&1
-check share-messages-differ $? "$(cat "$work/messages")"
+check_said share-messages-differ $? "" "$work/messages"
 after 30
 click 246 315
 after 30
@@ -197,7 +199,7 @@ album="$(find "$XDG_DATA_HOME" -name 'Screenshot-*.jpg')"
 [ "$album" = "$(find "$XDG_DATA_HOME" -name Screenshot-1.jpg)" ] && [ "$(head -c 3 "$album" | od -An -tx1 | tr -d ' ')" = ffd8ff ]
 check share-album $? "no picture in the album: $(find "$XDG_DATA_HOME")"
 panel_back "$view/$frame.png" >"$work/album-panel" 2>&1
-check share-album-panel $? "$(cat "$work/album-panel")"
+check_said share-album-panel $? "" "$work/album-panel"
 click 262 414
 expect_shot share-closed 10 in_play
 after 30
@@ -231,22 +233,23 @@ card_shown() { has_pixels "$1" "100,100=253,240,215" "250,150=243,222,187"; }
 card_gone() { ! card_shown "$1"; }
 # The play field the same as on the picture before (the HUD's clock aside).
 at_rest() {
-    local f
-    f="$(basename "$1" .png)"
+    local f="${1##*/}"
+    f="${f%.png}"
     "$frame_check" differ "$view/$((f - 30)).png" "$1" "0,60,320,380<0.05"
 }
 enter_play target 131 279 shop
 card_shown "$view/$shown.png" >"$work/card" 2>&1
-check target-card-shown $? "no rules card: $(cat "$work/card")"
+check_said target-card-shown $? "no rules card: " "$work/card"
 await_shot "$shown" 30 at_rest
-check target-opening-at-rest $? "the camera did not come to rest: $(cat "$work/last-test")"
+check_said target-opening-at-rest $? "the camera did not come to rest: " "$work/last-test"
 click 228 356
-touched="$(newest_shot)"
-await_shot $(($(newest_shot) + 30)) 10 card_gone
-check target-card-gone $? "the rules card stays after the first touch: $(cat "$work/last-test")"
+newest_frame
+touched="$newest"
+await_next 10 card_gone
+check_said target-card-gone $? "the rules card stays after the first touch: " "$work/last-test"
 after 30
 await_shot "$frame" 30 at_rest
-check target-block-framed $? "the camera did not come to rest: $(cat "$work/last-test")"
+check_said target-block-framed $? "the camera did not come to rest: " "$work/last-test"
 # The end where the picture shows it: the camera frames the block's end
 # at about (208, 260), or higher (about (201, 237)) when the tower the
 # session dealt stands lower in the view; where the first place shows the
@@ -261,9 +264,9 @@ cp "$view/$shown.png" "$work/score-before.png"
 scored() { "$frame_check" differ "$work/score-before.png" "$1" "10,4,60,26>2"; }
 for try in 1 2 3; do
     click "${end%,*}" "${end#*,}"
-    await_shot $(($(newest_shot) + 30)) 10 scored && break
+    await_next 10 scored && break
 done
-check target-block-out $? "the block did not come out in three pushes: $(cat "$work/last-test")"
+check_said target-block-out $? "the block did not come out in three pushes: " "$work/last-test"
 after 360
 taps 160,57:60
 # The clock, started by the first touch, runs two minutes of play at the
@@ -282,7 +285,8 @@ double_click 180 316
 expect_shot target-retry 10 card_shown
 after 60
 click 228 324
-touched="$(newest_shot)"
+newest_frame
+touched="$newest"
 expect_shot target-retry-card-gone 10 card_gone
 frame=$((touched + 7200))
 until_shot "$frame" 400
@@ -304,19 +308,19 @@ expect_shot two-players-setup-left 30 is_menu
 after 60
 enter_play two-players 228 325
 await_shot "$shown" 10 name_shown
-check two-players-first-name $? "no first player's name: $(cat "$work/last-test")"
+check_said two-players-first-name $? "no first player's name: " "$work/last-test"
 click_until 160 240 4 play_on
-check two-players-first-turn $? "$(cat "$work/last-test")"
+check_said two-players-first-turn $? "" "$work/last-test"
 after 60
 turn_taps 316 216,80:60 207,259:420 160,60:60
 # The second player's name, and the push that fells the tower; unless the
 # first turn felled it already, and the winner's results stand.
 name_or_results() { name_shown "$1" || results_shown "$1" 316; }
 await_shot "$frame" 30 name_or_results
-check two-players-second-name $? "no second player's name: $(cat "$work/last-test")"
+check_said two-players-second-name $? "no second player's name: " "$work/last-test"
 if [ -n "$shown" ] && ! results_shown "$view/$shown.png" 316 >/dev/null 2>&1; then
     click_until 160 240 4 play_on
-    check two-players-second-turn $? "$(cat "$work/last-test")"
+    check_said two-players-second-turn $? "" "$work/last-test"
     after 60
     turn_taps 316 236,208:60 207,259:0
 fi
@@ -324,33 +328,33 @@ results two-players 316 panel
 # Retry: a new game, the first player's name before its turn; its pause
 # panel (resume and quit only, closer together) quits to the main menu.
 click_until 180 316 4 name_shown
-check two-players-retry $? "no new game: $(cat "$work/last-test")"
+check_said two-players-retry $? "no new game: " "$work/last-test"
 click_until 160 240 4 play_on
-check two-players-retry-turn $? "$(cat "$work/last-test")"
+check_said two-players-retry-turn $? "" "$work/last-test"
 after 60
 click 300 20
-await_shot $(($(newest_shot) + 30)) 30 has_pixels "140,148=94,167,74"
-check two-players-paused $? "no pause panel: $(cat "$work/last-test")"
+await_next 30 has_pixels "140,148=94,167,74"
+check_said two-players-paused $? "no pause panel: " "$work/last-test"
 click 160 258
-await_shot $(($(newest_shot) + 30)) 30 is_menu
-check two-players-quit $? "the main menu did not come back: $(cat "$work/last-test")"
+await_next 30 is_menu
+check_said two-players-quit $? "the main menu did not come back: " "$work/last-test"
 
 # The scores after the evening's games, on the board of the game played
 # last (the tower's): its emblem at the top right switches to the other
 # game's board, whose name the heading shows; back to the main menu.
 after 30
 click 90 388
-await_shot $(($(newest_shot) + 30)) 30 over_menu
-check scores-opened $? "no screen came over the menu: $(cat "$work/last-test")"
+await_next 30 over_menu
+check_said scores-opened $? "no screen came over the menu: " "$work/last-test"
 after 90
 cp "$view/$frame.png" "$work/board-before.png"
 click 230 35
 after 60
 "$frame_check" differ "$work/board-before.png" "$view/$frame.png" "16,210,150,30>4" >"$work/board" 2>&1
-check scores-board-switched $? "the heading did not change: $(cat "$work/board")"
+check_said scores-board-switched $? "the heading did not change: " "$work/board"
 escape
-await_shot $(($(newest_shot) + 30)) 30 is_menu
-check scores-closed $? "the main menu did not come back: $(cat "$work/last-test")"
+await_next 30 is_menu
+check_said scores-closed $? "the main menu did not come back: " "$work/last-test"
 
 ! grep -q Exception "$work/window"
 check no-exception $? "$(grep -m3 -A3 Exception "$work/window")"

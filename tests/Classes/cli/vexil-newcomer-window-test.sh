@@ -58,18 +58,18 @@ for case in tower:218,228::28,455 two-players:228,325::28,455 online:142,171:80,
     IFS=: read -r name button answer back <<<"$case"
     click "${button%,*}" "${button#*,}"
     await_shot $((frame + 30)) 30 over_menu
-    check "$name-opened" $? "no screen came over the menu: $(cat "$work/last-test")"
+    check_said "$name-opened" $? "no screen came over the menu: " "$work/last-test"
     frame="${shown:-$frame}"
     if [ -n "$answer" ]; then
         await_shot "$frame" 60 has_pixels "$answer=210,141,77"
-        check "$name-asks" $? "no question on the $name screen: $(cat "$work/last-test")"
+        check_said "$name-asks" $? "no question on the $name screen: " "$work/last-test"
         click "${answer%,*}" "${answer#*,}"
         frame="${shown:-$frame}"
     fi
     at $((frame + 60))
     click "${back%,*}" "${back#*,}"
     await_shot $((frame + 90)) 30 is_menu
-    check "$name-closed" $? "the main menu did not come back: $(cat "$work/last-test")"
+    check_said "$name-closed" $? "the main menu did not come back: " "$work/last-test"
     frame="${shown:-$((frame + 90))}"
     # The menu's buttons in place.
     at $((frame + 60))
@@ -82,19 +82,21 @@ done
 # The screen is then given half a second to settle.
 changed() { "$frame_check" differ "$2" "$1" "$3"; }
 press() {
-    cp "$view/$(newest_shot).png" "$work/before-$1.png"
+    newest_frame
+    cp "$view/$newest.png" "$work/before-$1.png"
     click "$2" "$3"
-    await_shot $(($(newest_shot) + 30)) 30 changed "$work/before-$1.png" "$4>${5:-20}"
-    check "$1" $? "the click at $2,$3 changed nothing at $4: $(cat "$work/last-test")"
+    await_next 30 changed "$work/before-$1.png" "$4>${5:-20}"
+    check_said "$1" $? "the click at $2,$3 changed nothing at $4: " "$work/last-test"
     after 30
 }
 # drag NAME X0 Y0 X1 Y1 X,Y,W,H [MEAN]: the button held from one point to
 # the other, then let go; the rectangle changes as in press.
 drag() {
-    cp "$view/$(newest_shot).png" "$work/before-$1.png"
+    newest_frame
+    cp "$view/$newest.png" "$work/before-$1.png"
     hold_and_move "$2" "$3" "$4" "$5"
-    await_shot $(($(newest_shot) + 30)) 30 changed "$work/before-$1.png" "$6>${7:-20}"
-    check "$1" $? "the drag from $2,$3 changed nothing at $6: $(cat "$work/last-test")"
+    await_next 30 changed "$work/before-$1.png" "$6>${7:-20}"
+    check_said "$1" $? "the drag from $2,$3 changed nothing at $6: " "$work/last-test"
     after 30
 }
 # type_keys TEXT: the physical keyboard's keys (taken together on the frame
@@ -105,7 +107,7 @@ type_keys() { xdotool type "$1"; }
 unchanged() {
     after 30
     "$frame_check" differ "$work/before-$1.png" "$view/$frame.png" "$2<2" >"$work/$1.same" 2>&1
-    check "$1" $? "$(cat "$work/$1.same")"
+    check_said "$1" $? "" "$work/$1.same"
 }
 
 # The settings: each page of the main page's five entries opened and left
@@ -115,7 +117,7 @@ unchanged() {
 entries=30,110,260,230
 click 155 448
 await_shot $((frame + 30)) 30 over_menu
-check settings-opened $? "no screen came over the menu: $(cat "$work/last-test")"
+check_said settings-opened $? "no screen came over the menu: " "$work/last-test"
 after 60
 # Sound: each slider's thumb dragged from the middle, effects to the left
 # end and music to the right.
@@ -145,17 +147,17 @@ press name-keyboard 130 190 0,260,320,200
 press name-key-tapped 240 345 0,120,320,30 0.3
 cp "$view/$frame.png" "$work/name-tapped.png"
 type_keys nn
-await_shot $(($(newest_shot) + 30)) 30 changed "$work/name-tapped.png" "0,120,320,30>0.3"
-check name-typed $? "the physical keyboard's letters did not show: $(cat "$work/last-test")"
+await_next 30 changed "$work/name-tapped.png" "0,120,320,30>0.3"
+check_said name-typed $? "the physical keyboard's letters did not show: " "$work/last-test"
 press name-done 280 240 0,260,320,200
 "$frame_check" differ "$work/names-empty.png" "$view/$frame.png" "36,178,188,24>5" >"$work/name-field" 2>&1
-check name-shown $? "the name field stayed empty: $(cat "$work/name-field")"
+check_said name-shown $? "the name field stayed empty: " "$work/name-field"
 press address-keyboard 130 240 0,260,320,200
 type_keys ann@example.org
 after 30
 press address-done 280 240 0,260,320,200
 "$frame_check" differ "$work/names-empty.png" "$view/$frame.png" "36,228,188,24>5" >"$work/address-field" 2>&1
-check address-shown $? "the address field stayed empty: $(cat "$work/address-field")"
+check_said address-shown $? "the address field stayed empty: " "$work/address-field"
 press log-out 110 328 40,170,240,100
 press log-out-no 80 272 40,170,240,100
 press names-back 29 455 "$entries"
@@ -170,22 +172,22 @@ press about-page 160 317 "$entries"
 drag about-scrolled 160 400 160 200 30,160,260,240 4
 press about-back 29 455 "$entries"
 click 29 455
-await_shot $(($(newest_shot) + 30)) 30 is_menu
-check settings-closed $? "the main menu did not come back: $(cat "$work/last-test")"
+await_next 30 is_menu
+check_said settings-closed $? "the main menu did not come back: " "$work/last-test"
 after 60
 
 # The scores: each tab of the board (device, this week, world); back to
 # the menu.
 click 95 388
-await_shot $(($(newest_shot) + 30)) 30 over_menu
-check scores-opened $? "no screen came over the menu: $(cat "$work/last-test")"
+await_next 30 over_menu
+check_said scores-opened $? "no screen came over the menu: " "$work/last-test"
 after 90
 press device-tab 205 101 20,85,280,90 1.5
 press week-tab 143 101 20,85,280,90 1.5
 press world-tab 80 101 20,85,280,90 1.5
 click 28 455
-await_shot $(($(newest_shot) + 30)) 30 is_menu
-check scores-closed $? "the main menu did not come back: $(cat "$work/last-test")"
+await_next 30 is_menu
+check_said scores-closed $? "the main menu did not come back: " "$work/last-test"
 after 60
 
 # The target game's setup and its item shop on a fresh profile's 200
@@ -195,8 +197,8 @@ after 60
 # to the setup screen, its back button to the menu.
 coins=84,15,40,24
 click 131 279
-await_shot $(($(newest_shot) + 30)) 30 over_menu
-check target-opened $? "no screen came over the menu: $(cat "$work/last-test")"
+await_next 30 over_menu
+check_said target-opened $? "no screen came over the menu: " "$work/last-test"
 after 60
 press shop-opened 266 447 120,10,170,60
 after 30
@@ -204,24 +206,25 @@ cp "$view/$frame.png" "$work/shop.png"
 press item-bought 60 133 "$coins" 5
 after 30
 "$frame_check" differ "$work/shop.png" "$view/$frame.png" "100,140,150,40>20" >"$work/stamp" 2>&1
-check item-stamped $? "the bought row shows no stamp: $(cat "$work/stamp")"
+check_said item-stamped $? "the bought row shows no stamp: " "$work/stamp"
 cp "$view/$frame.png" "$work/before-item-refused.png"
 click 60 342
 unchanged item-refused "$coins"
 press item-given-back 60 133 "$coins" 5
 "$frame_check" differ "$work/shop.png" "$view/$frame.png" "$coins<2" >"$work/balance" 2>&1
-check balance-restored $? "$(cat "$work/balance")"
+check_said balance-restored $? "" "$work/balance"
 press shop-back 28 455 120,10,170,60
 click 28 455
-await_shot $(($(newest_shot) + 30)) 30 is_menu
-check target-closed $? "the main menu did not come back: $(cat "$work/last-test")"
+await_next 30 is_menu
+check_said target-closed $? "the main menu did not come back: " "$work/last-test"
 after 60
-frame="$(newest_shot)"
+newest_frame
+frame="$newest"
 
 # A tower game: its button, the setup screen's play, the splash's touch.
 click 218 228
 await_shot $((frame + 30)) 30 over_menu
-check tower-setup $? "no setup screen: $(cat "$work/last-test")"
+check_said tower-setup $? "no setup screen: " "$work/last-test"
 frame="${shown:-$frame}"
 at $((frame + 60))
 click 266 447
@@ -234,7 +237,7 @@ for attempt in 1 2 3 4 5 6; do
     await_shot $((frame + 30)) 4 has_pixels "250,30=181,121,66" "300,20=202,141,81" && break
     frame=$((frame + 240))
 done
-check in-play $? "the game did not start: $(cat "$work/last-test")"
+check_said in-play $? "the game did not start: " "$work/last-test"
 frame=$((${shown:-$frame} + 60))
 # A block dragged, as the first game's tutorial shows a newcomer: once the
 # opening camera has turned to the block it points at, a tap selects that
@@ -251,7 +254,7 @@ cp "$work/$frame.png" "$work/before-drag.png"
 hold_and_move 160 265 160 355
 after 60
 "$frame_check" differ "$work/before-drag.png" "$work/$frame.png" "140,250,40,30>20" >"$work/dragged" 2>&1
-check block-dragged "$?" "$(cat "$work/dragged")"
+check_said block-dragged "$?" "" "$work/dragged"
 # Pause, resume, pause again, quit to the menu. Each click is followed by a
 # wait for the first picture that shows what it did: on a loaded machine the
 # click may land many frames after the picture it was aimed at, and the
@@ -260,29 +263,29 @@ paused() { has_pixels "$1" 140,128=94,167,74; }
 # The panel's resume button gone from where it stood in the paused picture.
 resumed() { "$frame_check" differ "$work/paused.png" "$1" "120,110,80,36>20"; }
 click 300 20
-await_shot $(($(newest_shot) + 30)) 30 paused
-check paused $? "$(cat "$work/last-test")"
+await_next 30 paused
+check_said paused $? "" "$work/last-test"
 cp "$work/${shown:-0}.png" "$work/paused.png" 2>/dev/null
 click 160 128
-await_shot $(($(newest_shot) + 30)) 30 resumed
-check resumed $? "$(cat "$work/last-test")"
+await_next 30 resumed
+check_said resumed $? "" "$work/last-test"
 # The panel's two restarts (plain, and with the hints shown again): each
 # puts the panel away and play goes on with a new tower.
 for restart in restarted:178 restarted-with-hints:225; do
     click 300 20
-    await_shot $(($(newest_shot) + 30)) 30 paused
-    check "paused-${restart%:*}" $? "$(cat "$work/last-test")"
+    await_next 30 paused
+    check_said "paused-${restart%:*}" $? "" "$work/last-test"
     click 160 "${restart#*:}"
-    await_shot $(($(newest_shot) + 30)) 30 resumed
-    check "${restart%:*}" $? "$(cat "$work/last-test")"
+    await_next 30 resumed
+    check_said "${restart%:*}" $? "" "$work/last-test"
     after 60
 done
 click 300 20
-await_shot $(($(newest_shot) + 30)) 30 paused
-check paused-again $? "$(cat "$work/last-test")"
+await_next 30 paused
+check_said paused-again $? "" "$work/last-test"
 click 160 268
-await_shot $(($(newest_shot) + 30)) 30 is_menu
-check game-quit $? "the main menu did not come back: $(cat "$work/last-test")"
+await_next 30 is_menu
+check_said game-quit $? "the main menu did not come back: " "$work/last-test"
 
 # The window closed as a window manager asks a window to close, and the
 # player continued: the program ends by itself, with status 0.

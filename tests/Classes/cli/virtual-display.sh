@@ -42,30 +42,75 @@ stop_player() {
 # unless the test sets $view) and count checks
 # through checks.sh.
 
-# wait_until SECONDS PATTERN: until a line of the player's output matches
-# the extended regular expression; false at once when the player has ended.
-wait_until() {
+# The output is read on from where the last look stopped, through a
+# descriptor kept open, and its lines kept: a look costs no process (a grep
+# every tenth of a second would cost more than the player's waits are
+# worth on a loaded machine). read_output: the lines written since the last
+# look appended to output_lines, the frame the player logged last in
+# output_frame.
+output_path="" output_fd="" output_rest="" output_frame=""
+output_lines=()
+read_output() {
+    local path="${view:-$work}/window" line more
+    if [ "$path" != "$output_path" ]; then
+        [ -z "$output_fd" ] || exec {output_fd}<&-
+        output_fd=""
+        exec {output_fd}<"$path" || return 1
+        output_path="$path" output_rest="" output_frame="" output_lines=()
+    fi
+    # A line the player was still writing at the last look is finished now.
+    line="$output_rest"
+    while IFS= read -r -u "$output_fd" more; do
+        line+="$more"
+        output_lines+=("$line")
+        [[ $line =~ .*\"frame\":\ ([0-9]*) ]] && output_frame="${BASH_REMATCH[1]}"
+        line=""
+    done
+    output_rest="$line$more"
+}
+# output_has PATTERN: whether a line of the output read so far, from the
+# n-th on (default: the first), matches the extended regular expression.
+output_has() {
     local i
-    for ((i = 0; i < $1 * 10; ++i)); do
-        grep -Eq "$2" "${view:-$work}/window" && return 0
-        kill -0 "$player" 2>/dev/null || return 1
-        sleep 0.1
+    for ((i = ${2:-0}; i < ${#output_lines[@]}; ++i)); do
+        [[ ${output_lines[i]} =~ $1 ]] && return 0
     done
     return 1
 }
 
+# wait_until SECONDS PATTERN: until a line of the player's output matches
+# the extended regular expression; false at once when the player has ended.
+wait_until() {
+    local i
+    read_output
+    output_has "$2" && return 0
+    for ((i = 0; i < $1 * 10; ++i)); do
+        local seen=${#output_lines[@]}
+        read_output
+        output_has "$2" "$seen" && return 0
+        kill -0 "$player" 2>/dev/null || return 1
+        read -r -t 0.1 -u "$output_pause_fd" _ || :
+    done
+    return 1
+}
+# A pause is a read that times out on a pipe nobody writes.
+exec {output_pause_fd}<> <(:)
+
 # The last frame the player logged.
 last_frame() {
-    grep -o '"frame": [0-9]*' "${view:-$work}/window" | tail -1 | tr -dc 0-9
+    read_output
+    echo "$output_frame"
 }
 
 # frames N: until the player has logged N more frames.
 frames() {
     local from i
-    from="$(last_frame)"
+    read_output
+    from="$output_frame"
     for ((i = 0; i < 300; ++i)); do
-        [ "$(last_frame)" -gt $((${from:-0} + $1)) ] && return 0
-        sleep 0.1
+        read_output
+        [ "${output_frame:-0}" -gt $((${from:-0} + $1)) ] && return 0
+        read -r -t 0.1 -u "$output_pause_fd" _ || :
     done
     return 1
 }

@@ -164,8 +164,15 @@ await_shot() {
 expect_shot() {
     local name="$1"
     shift
-    await_shot $(($(newest_shot) + 30)) "$@"
-    check "$name" $? "no picture passed $2 within $1 s: $(cat "$work/last-test")"
+    await_next "$@"
+    check_said "$name" $? "no picture passed $2 within $1 s: " "$work/last-test"
+}
+
+# await_next SECONDS TEST [ARGS...]: await_shot from the picture after the
+# newest written.
+await_next() {
+    newest_frame
+    await_shot $((newest + 30)) "$@"
 }
 
 # The frame of the newest picture written (0 before the first). In
@@ -183,6 +190,14 @@ newest_shot() {
     line="${line#Screenshot of frame }"
     echo "${line%% *}"
 }
+# newest_frame: the same frame in $newest, read by the shell itself (a
+# command substitution costs a process, dear on a loaded machine, and the
+# steps ask for it at every click); outside lockstep the player's output is
+# read on through the kept descriptor first.
+newest_frame() {
+    [ -n "$lockstep" ] || look
+    newest="${newest_written[$view]:-0}"
+}
 
 # Tests of a picture: pixels of a colour; a screen over the main menu (it
 # differs from the menu's picture, $work/menu.png, in the menu's buttons);
@@ -191,9 +206,45 @@ has_pixels() { "$frame_check" pixels "$1" 24 "${@:2}"; }
 over_menu() { "$frame_check" differ "$work/menu.png" "$1" "60,140,240,200>20"; }
 is_menu() { "$frame_check" differ "$work/menu.png" "$1" "80,15,165,110<8" "60,140,240,200<8"; }
 
+# mouse COMMAND...: an xdotool command chain (words without spaces of their
+# own) on the display of $DISPLAY, done by one xdotool a display that reads
+# its commands from a pipe: an xdotool started for every click costs two
+# process starts, dear on a loaded machine, and a tour clicks a hundred
+# times. Each command is followed by a query of the pointer, whose answer
+# comes once the X server has taken the command (it serves a client's
+# requests in order), as a one-off xdotool's exit does. False when the
+# command failed (that xdotool then ends: the next command starts another).
+declare -A mouse_in=() mouse_out=() mouse_pid=()
+mouse() {
+    local key="${DISPLAY:-}" line fd pipes
+    if [ -z "${mouse_pid[$key]:-}" ]; then
+        pipes="$work/mouse-${#mouse_pid[@]}-$RANDOM"
+        mkfifo "$pipes.in" "$pipes.out" || return 1
+        stdbuf -oL xdotool - <"$pipes.in" >"$pipes.out" &
+        mouse_pid[$key]=$!
+        exec {fd}>"$pipes.in"
+        mouse_in[$key]=$fd
+        exec {fd}<"$pipes.out"
+        mouse_out[$key]=$fd
+    fi
+    printf '%s\ngetmouselocation\n' "$*" >&"${mouse_in[$key]}"
+    while IFS= read -r -t 60 -u "${mouse_out[$key]}" line; do
+        [[ $line == x:* ]] && return 0
+    done
+    # It ended (or hangs): its pipes closed, it is waited for.
+    fd="${mouse_in[$key]}"
+    exec {fd}>&-
+    fd="${mouse_out[$key]}"
+    exec {fd}<&-
+    kill "${mouse_pid[$key]}" 2>/dev/null
+    wait "${mouse_pid[$key]}" 2>/dev/null
+    unset "mouse_pid[$key]" "mouse_in[$key]" "mouse_out[$key]"
+    return 1
+}
+
 # click X Y: the mouse's left button pressed and released there, as a tap.
 click() {
-    xdotool mousemove --window "$window" -- "$1" "$2" click 1
+    mouse mousemove --window "$window" -- "$1" "$2" click 1
 }
 
 # hold_and_move X0 Y0 X1 Y1 [SECONDS]: the button pressed at one point and
@@ -203,13 +254,13 @@ click() {
 # frame of its own.
 hold_and_move() {
     local step
-    xdotool mousemove --window "$window" -- "$1" "$2" mousedown 1
+    mouse mousemove --window "$window" -- "$1" "$2" mousedown 1
     for step in 1 2 3 4 5 6; do
         step_player "${5:-60}"
-        xdotool mousemove --window "$window" -- $(($1 + ($3 - $1) * step / 6)) $(($2 + ($4 - $2) * step / 6))
+        mouse mousemove --window "$window" -- $(($1 + ($3 - $1) * step / 6)) $(($2 + ($4 - $2) * step / 6))
     done
     step_player "${5:-60}"
-    xdotool mouseup 1
+    mouse mouseup 1
 }
 
 # after FRAMES: until the picture at least FRAMES frames after the one that
@@ -218,9 +269,8 @@ hold_and_move() {
 # far the player has run past its newest picture (on a loaded machine the
 # picture is written late, and a click lands late).
 after() {
-    local now
-    now="$(newest_shot)"
-    frame=$(((${now:-0} + 30 + $1 + 29) / 30 * 30))
+    newest_frame
+    frame=$(((newest + 30 + $1 + 29) / 30 * 30))
     at "$frame"
 }
 
@@ -246,7 +296,7 @@ click_until() {
     shift 3
     for try in 1 2 3 4 5 6; do
         click "$x" "$y"
-        await_shot $(($(newest_shot) + 30)) "$seconds" "$@" && return 0
+        await_next "$seconds" "$@" && return 0
     done
     return 1
 }

@@ -71,6 +71,31 @@ struct TimeLimitsForTest
     ~TimeLimitsForTest() { SetWWWTimeLimits(saved); }
 };
 
+// The time limits measured on a clock of the test's own while it lives:
+// a limit runs out when the test moves the clock past it, never on a wait.
+struct LimitClockForTest
+{
+    FakeClock clock{0.0};
+    LimitClockForTest() { OSHttpTransfer::SetTimeLimitClock(&clock); }
+    ~LimitClockForTest() { OSHttpTransfer::SetTimeLimitClock(nullptr); }
+    // Moves the clock on, then waits until it has been read twice since:
+    // while no bytes arrive, only the receiving thread's passes over the
+    // limits read it, so that one of them, whole, saw the new time.
+    bool Advance(double seconds)
+    {
+        const long before = clock.Readings();
+        clock.Advance(seconds);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (clock.Readings() < before + 2)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+};
+
 // Transfers held to the engine's clock while it lives.
 struct EngineClockLatencyForTest
 {
@@ -675,8 +700,7 @@ TEST(WWW, AnUnpackedStreamsMemoryGoesBackWhenTheDownloadIsReleased)
 
 TEST(WWW, TimeLimitsEndStalledAndTricklingDownloads)
 {
-    // The idle limit stands well clear of the drip's pace: a loaded machine
-    // may hold the server's thread back for a few tenths of a second.
+    LimitClockForTest limitClock;
     const TimeLimitsForTest limits(1.5, 3.5);
     HttpTestServer server(
         [](const HttpTestRequest& request)
@@ -686,8 +710,8 @@ TEST(WWW, TimeLimitsEndStalledAndTricklingDownloads)
                 return HttpTestScript{HttpTestStep::WaitGate(1)};
             if (request.target == "/stalls")
                 return HttpTestScript{HttpTestStep::Send(head + "some"), HttpTestStep::WaitGate(1)};
-            // A byte every 50 ms: never idle, never done.
-            return HttpTestScript{HttpTestStep::Send(head), HttpTestStep::Drip(std::string(1000, 'd'), 50)};
+            // A byte every 20 ms: never idle, never done.
+            return HttpTestScript{HttpTestStep::Send(head), HttpTestStep::Drip(std::string(1000, 'd'), 20)};
         });
     const struct
     {
@@ -702,6 +726,27 @@ TEST(WWW, TimeLimitsEndStalledAndTricklingDownloads)
     {
         SCOPED_TRACE(test.path);
         Download get(server.Url(test.path));
+        if (std::string(test.path) == "/drips")
+        {
+            // Half a second of the clock between two bytes, until the
+            // whole limit has passed: never idle for 1.5 s.
+            while (!get->IsDone())
+            {
+                const int received = get->GetPartialSize();
+                ASSERT_TRUE(limitClock.Advance(0.5));
+                ASSERT_TRUE(Pump([&] { return get->GetPartialSize() > received || get->IsDone(); }));
+            }
+        }
+        else
+        {
+            // Silent from the start, or after its first bytes.
+            if (std::string(test.path) == "/stalls")
+                ASSERT_TRUE(Pump([&] { return get->GetPartialSize() > 0; }));
+            ASSERT_TRUE(limitClock.Advance(1.0));
+            UpdateWWWDownloads();
+            EXPECT_FALSE(get->IsDone()) << "ended before its limit";
+            ASSERT_TRUE(limitClock.Advance(0.6));
+        }
         ASSERT_TRUE(get.WaitDone());
         ASSERT_NE(nullptr, get->GetError());
         EXPECT_STREQ(test.error, get->GetError());
@@ -712,18 +757,21 @@ TEST(WWW, TimeLimitsEndStalledAndTricklingDownloads)
 
 TEST(WWW, ADownloadWaitingForTheFrameIsNotIdle)
 {
-    // More than the transfer queues: once its first bytes are in, it pauses
-    // until the main thread takes the next ones, for over two idle limits.
-    // The limit leaves the first bytes time to come on a loaded machine
-    // under ThreadSanitizer (over two seconds seen there).
+    // More than the transfer queues: its queue full, it pauses until the
+    // main thread takes the bytes, here for over two idle limits of the
+    // clock.
     const std::string body = NoiseBytes(OSHttpTransfer::kMaxQueuedBytes + (size_t(4) << 20), 12);
     const std::string response = HttpTestResponse(200, body);
     HttpTestServer server([&](const HttpTestRequest&) { return Reply(response); });
+    LimitClockForTest limitClock;
     const TimeLimitsForTest limits(5.0, 0);
     Download get(server.Url("/large"));
-    ASSERT_TRUE(Pump([&] { return get->GetPartialSize() > 0 || get->IsDone(); }));
-    ASSERT_EQ(nullptr, get->GetError()) << get->GetError();
-    std::this_thread::sleep_for(std::chrono::milliseconds(11000));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (OSHttpTransfer::GetWaitingToBeTakenCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        OSHttpTransfer::WaitForActivity(10);
+    ASSERT_EQ(1u, OSHttpTransfer::GetWaitingToBeTakenCount()) << "the transfer did not fill its queue";
+    ASSERT_TRUE(limitClock.Advance(11.0));
+    EXPECT_EQ(1u, OSHttpTransfer::GetWaitingToBeTakenCount()) << "it ended while it waited";
     ASSERT_TRUE(get.WaitDone());
     EXPECT_EQ(nullptr, get->GetError()) << get->GetError();
     EXPECT_TRUE(get.Bytes() == body);
