@@ -210,53 +210,21 @@ profile_states() {
         paths+=("$work/${entry%%=*}" "${profile[0]:-${entry#*=}/Profile.dat}")
     done
     shopt -u globstar nullglob
-    python3 - "${paths[@]}" <<'PY'
-import struct, sys, zlib
+    python3 - "$here/../../support" "${paths[@]}" <<'PY'
+import sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv.pop(1))
+import profile_file
 def state_of(path):
     try:
-        data = open(path, "rb").read()
+        profile = profile_file.parse(profile_file.read(path))
     except OSError as error:
         return False, "no profile: %s" % error
-    at = 0
-    def take(n):
-        nonlocal at
-        if at + n > len(data):
-            raise ValueError("the file ends at byte %d, inside an item" % len(data))
-        at += n
-        return data[at - n:at]
-    def i32(): return struct.unpack("<i", take(4))[0]
-    def f32(): return struct.unpack("<f", take(4))[0]
-    def text():
-        length = shift = 0
-        while True:
-            b = take(1)[0]
-            length |= (b & 0x7F) << shift
-            shift += 7
-            if not b & 0x80:
-                break
-        return take(length).decode("utf-8")
-    def ints(): return [i32() for _ in range(i32())]
-    try:
-        if struct.unpack("<I", data[:4])[0] != (zlib.crc32(data[4:]) + 0x5645584C) & 0xFFFFFFFF:
-            raise ValueError("checksum mismatch")
-        take(4); f32(); f32(); f32(); i32(); take(1)
-        for _ in range(3):
-            take(i32())
-        ints()
-        best = [(text(), i32(), round(f32(), 2), i32(), round(f32(), 2), i32()) for _ in range(i32())]
-        ints(); ints()
-        boards, size = i32(), i32()
-        tables = [[(text(), i32(), round(f32(), 2)) for _ in range(size)] for _ in range(boards)]
-        for _ in range(i32()):
-            take(20)
-        take(2); ints()
-        coins = i32()
-        take(2); i32()
-        if at != len(data):
-            raise ValueError("%d bytes after the last item" % (len(data) - at))
     except ValueError as error:
         return False, "the profile does not parse: %s" % error
-    return True, "coins %s best %s tables %s" % (coins, best, tables)
+    best = [(b.name, b.score, round(b.time, 2), b.period_score, round(b.period_time, 2), b.period) for b in profile.best]
+    tables = [[(name, score, round(time, 2)) for name, score, time in board] for board in profile.tables]
+    return True, "coins %s best %s tables %s" % (profile.coins, best, tables)
 for out, path in zip(sys.argv[1::2], sys.argv[2::2]):
     good, said = state_of(path)
     with open(out + ".state", "w") as f:
