@@ -6,14 +6,25 @@
 # is held to the core: the X server stands for the screen, so on one core it
 # is kept on the other cores (otherwise the scheduler runs it on the player's
 # core as soon as a frame is handed over, and its copy of the frame into the
-# screen counts as the player's). Prints both frame times (the player's
-# frame-statistics line) and window / headless.
+# screen counts as the player's). Prints the frame times (the player's
+# frame-statistics line) and window / headless, and below them the main
+# thread's processor time a frame (the player's --frame-times list), which
+# other processes on the cores do not lengthen: where the wall-clock figures
+# wander with the machine's load, that line says what the window itself
+# costs.
 #
-# A window keeps the display's pace (a frame every 1/60 s, the threads idle
-# in between), while a headless run with a fixed frame rate runs its frames
-# back to back; on all cores the script also times headless frames at the
-# display's pace (without --fixed-fps: the tower stands still, so the frames
-# draw the same scene), which compares the present alone.
+# A window keeps the display's pace: a frame every 1/60 s, its threads idle
+# in between (and, on a shared machine, other processes on its cores, which
+# leave its caches cold for the next frame). The like-for-like headless run
+# keeps the same pace: without --fixed-fps a headless run is paced too (the
+# tower stands still, so its frames draw the same scene), and so is the
+# window it is set beside, both on the real clock (a real clock's frame
+# steps the physics as often as the time that passed asks, a fixed frame
+# rate's once): window / that is the ratio each line gives. A headless run
+# with a fixed frame rate runs its frames back to back, its caches warm; it
+# is timed beside a window with the same fixed frame rate, and window /
+# back to back printed after the ratio, for information (the pacing's cost
+# comes with it, not the present's).
 #
 # The windowed frame beside a bare program's that presents the same way is
 # tools/window-baseline-times.sh.
@@ -44,44 +55,63 @@ out=$(mktemp -d)
 . "$(dirname "$0")/support/busy-cores.sh"
 trap 'stop_busy_cores; rm -rf "$out"' EXIT
 
-# measure LABEL SERVER_PREFIX HEADLESS_ARGS_NAME PLAYER_PREFIX...
+# measure LABEL SERVER_PREFIX PLAYER_PREFIX...
 measure() {
-    local label="$1" server="$2" headless="$3"
-    shift 3
-    local i hm hd wm wd
-    local -n args="$headless"
+    local label="$1" server="$2"
+    shift 2
+    local i pm pd bm bd wm wd fd run
+    local -a prefix=("$@")
     : >"$out/figures"
+    # window ARGS_NAME OUTPUT: the player in a window on a display of its own.
+    window() {
+        local -n args="$1"
+        $server xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "${prefix[@]}" "$vexil" "${args[@]}" \
+            --frame-times "$out/$2.frames" >"$out/$2" 2>&1 </dev/null
+    }
     for ((i = 0; i < repeat; ++i)); do
-        "$@" "$vexil" "${args[@]}" --headless >"$out/headless" 2>&1 </dev/null
-        $server xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$@" "$vexil" "${fixed[@]}" \
-            >"$out/window" 2>&1 </dev/null
-        hm=$(frame_field mean "$out/headless")
-        hd=$(frame_field median "$out/headless")
+        "$@" "$vexil" "${timed[@]}" --headless --frame-times "$out/paced.frames" >"$out/paced" 2>&1 </dev/null
+        window timed window
+        "$@" "$vexil" "${fixed[@]}" --headless --frame-times "$out/back.frames" >"$out/back" 2>&1 </dev/null
+        window fixed fixed
+        pm=$(frame_field mean "$out/paced")
+        pd=$(frame_field median "$out/paced")
+        bm=$(frame_field mean "$out/back")
+        bd=$(frame_field median "$out/back")
         wm=$(frame_field mean "$out/window")
         wd=$(frame_field median "$out/window")
-        if [ -z "$hm" ] || [ -z "$wm" ]; then
+        fd=$(frame_field median "$out/fixed")
+        if [ -z "$pm" ] || [ -z "$bm" ] || [ -z "$wm" ] || [ -z "$fd" ]; then
             echo "$label: no frame-time line" >&2
-            tail -5 "$out/headless" "$out/window" >&2
+            tail -5 "$out/paced" "$out/back" "$out/window" "$out/fixed" >&2
             return 1
         fi
-        echo "$hm $hd $wm $wd" >>"$out/figures"
+        # The main thread's processor time: each list's fourth column,
+        # the first frame left out as the frame-statistics line leaves it.
+        for run in paced back window fixed; do
+            awk 'NR > 1 && NF >= 4 { print $4 }' "$out/$run.frames" | median >"$out/$run.cpu"
+            [ -s "$out/$run.cpu" ] || { echo "$label: no processor times in the $run run's frame list" >&2; return 1; }
+        done
+        echo "$pm $pd $bm $bd $wm $wd $(cat "$out/paced.cpu") $(cat "$out/back.cpu") $(cat "$out/window.cpu")" \
+            "$fd $(cat "$out/fixed.cpu")" >>"$out/figures"
     done
     column() { awk -v c="$1" '{ print $c }' "$out/figures" | median; }
     ratios() { awk -v a="$1" -v b="$2" '{ print $a / $b }' "$out/figures" | sort -g; }
-    awk -v l="$label" -v n="$repeat" -v hm="$(column 1)" -v hd="$(column 2)" -v wm="$(column 3)" -v wd="$(column 4)" \
-        -v rm="$(ratios 3 1 | median)" -v rd="$(ratios 4 2 | median)" \
-        -v lo="$(ratios 4 2 | head -1)" -v hi="$(ratios 4 2 | tail -1)" 'BEGIN {
-        printf "%-20s headless mean %7.3f median %7.3f ms | window mean %7.3f median %7.3f ms | ratio mean %.2f median %.2f (median ratio from %.2f to %.2f over %d runs)\n",
-            l, hm, hd, wm, wd, rm, rd, lo, hi, n }'
+    awk -v l="$label" -v n="$repeat" -v pm="$(column 1)" -v pd="$(column 2)" -v bd="$(column 4)" \
+        -v wm="$(column 5)" -v wd="$(column 6)" \
+        -v rm="$(ratios 5 1 | median)" -v rd="$(ratios 6 2 | median)" \
+        -v lo="$(ratios 6 2 | head -1)" -v hi="$(ratios 6 2 | tail -1)" \
+        -v fd="$(column 10)" -v rb="$(ratios 10 4 | median)" 'BEGIN {
+        printf "%-12s window mean %7.3f median %7.3f ms | headless paced mean %7.3f median %7.3f ms | ratio mean %.2f median %.2f (median ratio from %.2f to %.2f over %d runs) | fixed frame rate: window median %7.3f ms, headless back to back %7.3f ms, ratio %.2f\n",
+            l, wm, wd, pm, pd, rm, rd, lo, hi, n, fd, bd, rb }'
+    awk -v pc="$(column 7)" -v bc="$(column 8)" -v wc="$(column 9)" -v fc="$(column 11)" \
+        -v rc="$(ratios 9 7 | median)" -v lo="$(ratios 9 7 | head -1)" -v hi="$(ratios 9 7 | tail -1)" \
+        -v rb="$(ratios 11 8 | median)" 'BEGIN {
+        printf "%-12s main thread processor time a frame, median: window %7.3f ms | headless paced %7.3f ms | ratio %.2f (from %.2f to %.2f) | fixed frame rate: window %7.3f ms, headless back to back %7.3f ms, ratio %.2f\n",
+            "", wc, pc, rc, lo, hi, fc, bc, rb }'
 }
 
 start_busy_cores "$cores"
 echo "300 frames at 640x960 on cores $cores, median of $repeat, load ${LOAD:-low}; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 others=$(other_cores "$cores" "$core")
-if [ -n "$others" ]; then
-    measure "one core" "taskset -c $others" fixed env LP_NUM_THREADS=0 taskset -c "$core"
-else
-    measure "one core" "" fixed env LP_NUM_THREADS=0 taskset -c "$core"
-fi
-measure "cores $cores" "taskset -c $cores" fixed taskset -c "$cores"
-measure "cores $cores, paced" "taskset -c $cores" timed taskset -c "$cores"
+measure "one core" "${others:+taskset -c $others}" env LP_NUM_THREADS=0 taskset -c "$core"
+measure "cores $cores" "taskset -c $cores" taskset -c "$cores"

@@ -11,6 +11,8 @@ namespace Mirel
 FramePresentQueue::FramePresentQueue(std::function<void(const Frame&)> show)
     : m_Show(std::move(show))
 {
+    for (int i = 0; i < kBufferCount; ++i)
+        m_Slots[i].frame.buffer = i;
     m_Thread = std::thread([this] { Run(); });
 }
 
@@ -41,7 +43,7 @@ void FramePresentQueue::SubmitFrame()
         if (slot.state != SlotState::kWriting)
             return;
         slot.state = SlotState::kQueued;
-        m_Write = (m_Write + 1) % kSlotCount;
+        m_Write = (m_Write + 1) % kBufferCount;
     }
     m_Changed.notify_all();
 }
@@ -88,7 +90,7 @@ void FramePresentQueue::Run()
         lock.lock();
         slot.state = SlotState::kFree;
         ++m_Shown;
-        m_Read = (m_Read + 1) % kSlotCount;
+        m_Read = (m_Read + 1) % kBufferCount;
         m_Changed.notify_all();
     }
 }

@@ -8,7 +8,9 @@
 // (BeginFrame, then SubmitFrame) while the present thread shows another,
 // and the third lets a present that runs late by up to a frame (its thread
 // kept off the core, the X server behind) go unnoticed by the drawing
-// thread. A frame is never written while it is being shown, nor shown
+// thread. The buffers are the caller's (the memory the window's server
+// takes the frame from, written by the read-back itself): the queue says
+// which of them a frame is in and when each may be written. A frame is never written while it is being shown, nor shown
 // before it was submitted whole; frames are shown in the order they were
 // submitted, none is dropped: when every buffer is taken the drawing thread
 // waits for the oldest. Drain waits until every submitted frame has been shown,
@@ -26,7 +28,6 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace Mirel
 {
@@ -34,11 +35,14 @@ namespace Mirel
 class FramePresentQueue
 {
 public:
-    // A frame: RGBA rows, bottom row first (as GL reads them), and where it
+    static constexpr int kBufferCount = 3;
+
+    // A frame: which of the caller's buffers holds its pixels (fixed for
+    // the frame's slot, from 0 to kBufferCount - 1), its size, and where it
     // goes in a drawable of the given size.
     struct Frame
     {
-        std::vector<unsigned char> pixels;
+        int buffer = 0;
         int width = 0;
         int height = 0;
         LetterboxRect rect;
@@ -84,8 +88,7 @@ private:
     std::function<void(const Frame&)> m_Show;
     mutable std::mutex m_Mutex;
     std::condition_variable m_Changed;
-    static constexpr int kSlotCount = 3;
-    Slot m_Slots[kSlotCount];
+    Slot m_Slots[kBufferCount];
     // The slot the drawing thread fills next, and the one shown next.
     int m_Write = 0;
     int m_Read = 0;

@@ -7,11 +7,9 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,12 +37,10 @@ struct SharedMemoryXCalls
     decltype(&::XSetErrorHandler) SetErrorHandler = nullptr;
     decltype(&::XQueryExtension) QueryExtension = nullptr;
     decltype(&::XGetWindowAttributes) GetWindowAttributes = nullptr;
-    decltype(&::XCheckTypedEvent) CheckTypedEvent = nullptr;
     decltype(&::XCreateGC) CreateGC = nullptr;
     decltype(&::XFreeGC) FreeGC = nullptr;
     decltype(&::XFillRectangle) FillRectangle = nullptr;
     decltype(&::XShmQueryVersion) ShmQueryVersion = nullptr;
-    decltype(&::XShmGetEventBase) ShmGetEventBase = nullptr;
     decltype(&::XShmCreateImage) ShmCreateImage = nullptr;
     decltype(&::XShmAttach) ShmAttach = nullptr;
     decltype(&::XShmDetach) ShmDetach = nullptr;
@@ -82,12 +78,10 @@ const SharedMemoryXCalls* GetSharedMemoryXCalls(std::string& reason)
                        ok = ResolveLibraryFunction(x11, xlib, "XQueryExtension", c.QueryExtension, error) && ok;
                        ok = ResolveLibraryFunction(x11, xlib, "XGetWindowAttributes", c.GetWindowAttributes, error) &&
                             ok;
-                       ok = ResolveLibraryFunction(x11, xlib, "XCheckTypedEvent", c.CheckTypedEvent, error) && ok;
                        ok = ResolveLibraryFunction(x11, xlib, "XCreateGC", c.CreateGC, error) && ok;
                        ok = ResolveLibraryFunction(x11, xlib, "XFreeGC", c.FreeGC, error) && ok;
                        ok = ResolveLibraryFunction(x11, xlib, "XFillRectangle", c.FillRectangle, error) && ok;
                        ok = ResolveLibraryFunction(ext, xext, "XShmQueryVersion", c.ShmQueryVersion, error) && ok;
-                       ok = ResolveLibraryFunction(ext, xext, "XShmGetEventBase", c.ShmGetEventBase, error) && ok;
                        ok = ResolveLibraryFunction(ext, xext, "XShmCreateImage", c.ShmCreateImage, error) && ok;
                        ok = ResolveLibraryFunction(ext, xext, "XShmAttach", c.ShmAttach, error) && ok;
                        ok = ResolveLibraryFunction(ext, xext, "XShmDetach", c.ShmDetach, error) && ok;
@@ -113,38 +107,59 @@ int CatchAttachError(Display*, XErrorEvent*)
 
 // One pixel's red, green, blue, alpha bytes as the window's blue, green, red
 // and an opaque top byte.
-inline void SwapRedAndBlue(const unsigned char* in, unsigned char* out)
+inline uint32_t SwapRedAndBlue(uint32_t pixel)
 {
-    uint32_t pixel;
-    std::memcpy(&pixel, in, 4);
-    pixel = 0xff000000u | ((pixel & 0xffu) << 16) | (pixel & 0xff00u) | ((pixel >> 16) & 0xffu);
-    std::memcpy(out, &pixel, 4);
+    return 0xff000000u | ((pixel & 0xffu) << 16) | (pixel & 0xff00u) | ((pixel >> 16) & 0xffu);
 }
 
-// A row of them. Where the processor has SSE2, four pixels at a time, and
-// written past the cache: the image is for the X server, and a store that
-// first fetched the line it writes (as ordinary stores do) cost as much as
-// the GL's own conversion did. The caller fences the written rows.
-void SwapRedAndBlue(const unsigned char* in, unsigned char* out, int width)
+inline uint32_t LoadPixel(const unsigned char* at)
 {
-    int x = 0;
+    uint32_t pixel;
+    std::memcpy(&pixel, at, 4);
+    return pixel;
+}
+
+inline void StorePixel(unsigned char* at, uint32_t pixel)
+{
+    std::memcpy(at, &pixel, 4);
+}
+
 #if defined(__SSE2__)
-    for (; x < width && (reinterpret_cast<uintptr_t>(out + 4 * x) & 15) != 0; ++x)
-        SwapRedAndBlue(in + 4 * x, out + 4 * x);
+inline __m128i SwapRedAndBlue(__m128i pixels)
+{
     const __m128i green = _mm_set1_epi32(0x0000ff00);
     const __m128i low = _mm_set1_epi32(0x000000ff);
     const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    const __m128i red = _mm_slli_epi32(_mm_and_si128(pixels, low), 16);
+    const __m128i blue = _mm_and_si128(_mm_srli_epi32(pixels, 16), low);
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(pixels, green), opaque), _mm_or_si128(red, blue));
+}
+#endif
+
+// Rows a and b of `width` pixels trade places, red and blue swapped on the
+// way (a row with itself: swapped where it is). Where the processor has
+// SSE2, four pixels at a time.
+void ExchangeRowsSwappingRedAndBlue(unsigned char* a, unsigned char* b, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
     for (; x + 4 <= width; x += 4)
     {
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
-        const __m128i red = _mm_slli_epi32(_mm_and_si128(p, low), 16);
-        const __m128i blue = _mm_and_si128(_mm_srli_epi32(p, 16), low);
-        const __m128i q = _mm_or_si128(_mm_or_si128(_mm_and_si128(p, green), opaque), _mm_or_si128(red, blue));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(out + 4 * x), q);
+        __m128i* atA = reinterpret_cast<__m128i*>(a + 4 * x);
+        __m128i* atB = reinterpret_cast<__m128i*>(b + 4 * x);
+        const __m128i fromA = _mm_loadu_si128(atA);
+        const __m128i fromB = _mm_loadu_si128(atB);
+        _mm_storeu_si128(atA, SwapRedAndBlue(fromB));
+        _mm_storeu_si128(atB, SwapRedAndBlue(fromA));
     }
 #endif
     for (; x < width; ++x)
-        SwapRedAndBlue(in + 4 * x, out + 4 * x);
+    {
+        const uint32_t fromA = LoadPixel(a + 4 * x);
+        const uint32_t fromB = LoadPixel(b + 4 * x);
+        StorePixel(a + 4 * x, SwapRedAndBlue(fromB));
+        StorePixel(b + 4 * x, SwapRedAndBlue(fromA));
+    }
 }
 
 } // namespace
@@ -162,22 +177,16 @@ struct SharedMemoryWindowPresenter::State
     Visual* visual = nullptr;
     int depth = 0;
     GC gc = nullptr;
-    int completionType = 0;
 
-    // Two images, used in turn: one is written while the server may still
-    // be copying the other into the window.
+    // An image for each of the queue's buffers: the drawing thread reads a
+    // frame into one while the present thread shows another and the server
+    // copies it into the window.
     struct Image
     {
         XImage* image = nullptr;
         XShmSegmentInfo segment = {};
-        // The serial of the last put from the image: the image is written
-        // again only once the server has processed that request.
-        unsigned long pendingSerial = 0;
-        bool pending = false;
     };
-    Image images[2];
-    // The image the present thread writes next.
-    int next = 0;
+    Image images[FramePresentQueue::kBufferCount];
     // The drawing thread's record of the images' size (0 before any).
     int imageWidth = 0;
     int imageHeight = 0;
@@ -199,27 +208,10 @@ struct SharedMemoryWindowPresenter::State
             x->CloseDisplay(display);
     }
 
-    // Each put asks for a completion event: reading those (or anything
-    // later) tells that the server is done with the image, without a round
-    // trip; only a server that is behind is waited for.
-    void WaitForServer(Image& image)
-    {
-        if (!image.pending)
-            return;
-        XEvent event;
-        while (x->CheckTypedEvent(display, completionType, &event))
-        {
-        }
-        if (LastKnownRequestProcessed(display) < image.pendingSerial)
-            x->Sync(display, False);
-        image.pending = false;
-    }
-
     void DropImage(Image& image)
     {
         if (image.image == nullptr)
             return;
-        WaitForServer(image);
         x->ShmDetach(display, &image.segment);
         x->Sync(display, False);
         XDestroyImage(image.image); // frees the XImage, not the segment
@@ -277,38 +269,33 @@ struct SharedMemoryWindowPresenter::State
         return true;
     }
 
-    // Both images at a new frame size; called with the present thread idle.
+    // Every image at a new frame size; called with the present thread idle.
     bool MakeImages(int width, int height)
     {
         imageWidth = imageHeight = 0;
-        if (!MakeImage(images[0], width, height) || !MakeImage(images[1], width, height))
-            return false;
+        for (Image& image : images)
+            if (!MakeImage(image, width, height))
+                return false;
         imageWidth = width;
         imageHeight = height;
         return true;
     }
 
-    // On the present thread. GL's rows run bottom-up, X's top-down: the
-    // rows are turned over into the image, and red and blue swapped into
-    // the window's byte order (blue, green, red, unused) on the way. The
-    // frame was read as RGBA, in which the GL copies its rows as they are
-    // (reading BGRA made the GL convert every pixel).
+    // On the present thread. The frame was read as RGBA straight into its
+    // image (the GL copies its rows as they are in that order; reading BGRA
+    // made the GL convert every pixel), its rows bottom-up as GL's run. X
+    // takes them top-down in the window's byte order (blue, green, red,
+    // unused): the rows are turned over where they are, red and blue
+    // swapped on the way.
     void Show(const FramePresentQueue::Frame& frame)
     {
-        Image& image = images[next];
-        next = 1 - next;
-        WaitForServer(image);
+        Image& image = images[frame.buffer];
         const int width = frame.width;
         const int height = frame.height;
         const size_t stride = size_t(width) * 4;
-        unsigned char* out = reinterpret_cast<unsigned char*>(image.image->data);
-        for (int r = 0; r < height; ++r)
-            SwapRedAndBlue(frame.pixels.data() + stride * size_t(r), out + stride * size_t(height - 1 - r), width);
-#if defined(__SSE2__)
-        // The streamed rows are in memory before the server is asked to
-        // copy them.
-        _mm_sfence();
-#endif
+        unsigned char* rows = reinterpret_cast<unsigned char*>(image.image->data);
+        for (int r = 0; r < (height + 1) / 2; ++r)
+            ExchangeRowsSwappingRedAndBlue(rows + stride * size_t(r), rows + stride * size_t(height - 1 - r), width);
 
         // X counts rows from the top.
         const LetterboxRect& rect = frame.rect;
@@ -325,10 +312,10 @@ struct SharedMemoryWindowPresenter::State
         if (drawableHeight > top + rect.height)
             x->FillRectangle(display, window, gc, rect.x, top + rect.height, unsigned(rect.width),
                              unsigned(drawableHeight - top - rect.height));
-        image.pendingSerial = NextRequest(display);
-        x->ShmPutImage(display, window, gc, image.image, 0, 0, rect.x, top, unsigned(width), unsigned(height), True);
-        image.pending = true;
-        x->Flush(display);
+        x->ShmPutImage(display, window, gc, image.image, 0, 0, rect.x, top, unsigned(width), unsigned(height), False);
+        // The image's buffer is handed out again when this returns: the
+        // server has copied it into the window by then.
+        x->Sync(display, False);
     }
 };
 
@@ -391,7 +378,6 @@ std::unique_ptr<SharedMemoryWindowPresenter> SharedMemoryWindowPresenter::Create
     state->window = Window(window);
     state->visual = attributes.visual;
     state->depth = attributes.depth;
-    state->completionType = x->ShmGetEventBase(d) + ShmCompletion;
     // A first image proves the server can attach this process's memory.
     if (!state->MakeImage(state->images[0], 1, 1))
     {
@@ -428,11 +414,11 @@ bool SharedMemoryWindowPresenter::Present(int width, int height, const Letterbox
         }
     }
     // The read waits for the GL to finish drawing the frame, as a headless
-    // frame's finish does; the rest of the present is the present thread's.
+    // frame's finish does, and puts it into the image the server copies
+    // from; the rest of the present is the present thread's.
     FramePresentQueue::Frame& frame = s.queue->BeginFrame();
-    frame.pixels.resize(size_t(width) * size_t(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, s.images[frame.buffer].image->data);
     frame.width = width;
     frame.height = height;
     frame.rect = rect;

@@ -14,8 +14,9 @@
 //
 // The frame is shown only pixel for pixel; a scaled frame is the caller's
 // to draw. The frame is read on the caller's thread (the read waits for the
-// GL to finish it); turning it into the window's pixel order and handing it
-// to the server happen on a thread of the presenter's own, with an X
+// GL to finish it) straight into the shared image the server copies from;
+// turning it over there into the window's row and pixel order and handing
+// it to the server happen on a thread of the presenter's own, with an X
 // connection of its own. The X headers stay inside the implementation.
 
 #include "Platform/os/OSGLContext.h"

@@ -9,8 +9,10 @@
 // every 1/60 s); each frame's drawing and present is timed (manual time), as
 // the player's frame statistics time its frame's work, the wait for the next
 // frame not. Beside it in the same run, the same frame drawn headless and
-// finished back to back, as the headless player's timed frames are: the
-// counters give both and their ratio (the bare program's window / headless).
+// finished at the same pace (a paced frame starts with caches that other
+// work on the core has had in between, a frame run back to back does not):
+// the counters give both and their ratio (the bare program's window /
+// headless).
 // Needs a display (run it under xvfb-run).
 
 #include "Platform/os/OSGLContext.h"
@@ -35,6 +37,30 @@ double Seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+// The display's pace: a frame starts 1/60 s after the one before, or at
+// once after one that overran, as the player's pacer starts them.
+class DisplayPace
+{
+public:
+    // Waits for the next frame's start; returns when the frame begins.
+    Clock::time_point WaitForFrame()
+    {
+        m_Tick += m_Period;
+        std::this_thread::sleep_until(m_Tick);
+        return Clock::now();
+    }
+    void FrameEnded()
+    {
+        if (Clock::now() > m_Tick + m_Period)
+            m_Tick = Clock::now();
+    }
+
+private:
+    const Clock::duration m_Period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+    Clock::time_point m_Tick = Clock::now();
+};
+
 void BM_BareWindowFrame(benchmark::State& state)
 {
     if (!HasDisplay())
@@ -58,26 +84,21 @@ void BM_BareWindowFrame(benchmark::State& state)
             frame.DrawHud();
             target.Present();
         }
-        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
-        Clock::time_point tick = Clock::now();
+        DisplayPace pace;
         for (auto _ : state)
         {
-            tick += period;
-            std::this_thread::sleep_until(tick);
-            const Clock::time_point begin = Clock::now();
+            const Clock::time_point begin = pace.WaitForFrame();
             frame.DrawTower();
             frame.DrawHud();
             target.Present();
             const double seconds = Seconds(Clock::now() - begin);
             state.SetIterationTime(seconds);
             window += seconds;
-            // A frame that overran starts the next at once, as the pacer does.
-            if (Clock::now() > tick + period)
-                tick = Clock::now();
+            pace.FrameEnded();
         }
     }
 
-    // The baseline: the same frames headless, back to back.
+    // The baseline: the same frames headless, at the same pace.
     HeadlessGLTarget target;
     if (!target.Create(kBareFrameWidth, kBareFrameHeight))
     {
@@ -92,14 +113,17 @@ void BM_BareWindowFrame(benchmark::State& state)
         glFinish();
     }
     const int64_t runs = state.iterations() > 0 ? int64_t(state.iterations()) : 1;
-    const Clock::time_point start = Clock::now();
+    double headless = 0.0;
+    DisplayPace pace;
     for (int64_t i = 0; i < runs; ++i)
     {
+        const Clock::time_point begin = pace.WaitForFrame();
         frame.DrawTower();
         frame.DrawHud();
         glFinish();
+        headless += Seconds(Clock::now() - begin);
+        pace.FrameEnded();
     }
-    const double headless = Seconds(Clock::now() - start);
     state.counters["subject ns"] = benchmark::Counter(window * 1e9 / double(runs));
     state.counters["baseline ns"] = benchmark::Counter(headless * 1e9 / double(runs));
     state.counters["ratio"] = benchmark::Counter(headless > 0.0 ? window / headless : 0.0);

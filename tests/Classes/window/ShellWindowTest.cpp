@@ -433,37 +433,120 @@ TEST(ShellWindow, OpensAWindowPresentsFramesAndQuitsWhenTheWindowCloses)
     SetPlayerEntryPoints(nullptr);
 }
 
+// A mapped X window of the test's own, on a connection of the test's own,
+// and a shared-memory presenter for it.
+class SharedMemoryPresent : public testing::Test
+{
+protected:
+    void OpenWindow(int width, int height)
+    {
+        if (!HasDisplay())
+            GTEST_SKIP() << "no display (run through run-under-xvfb.sh)";
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        window =
+            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, unsigned(width), unsigned(height), 0, 0, 0);
+        XSelectInput(display, window, StructureNotifyMask);
+        XMapWindow(display, window);
+        XEvent event;
+        do
+            XWindowEvent(display, window, StructureNotifyMask, &event);
+        while (event.type != MapNotify);
+        std::string reason;
+        presenter = SharedMemoryWindowPresenter::Create(display, window, reason);
+        if (presenter == nullptr)
+            GTEST_SKIP() << "no shared-memory present here: " << reason;
+    }
+
+    void TearDown() override
+    {
+        presenter.reset();
+        if (window != 0)
+            XDestroyWindow(display, window);
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+
+    WindowPixel WindowPixelAt(int x, int y) const { return ReadWindowPixel(display, window, x, y); }
+
+    Display* display = nullptr;
+    Window window = 0;
+    std::unique_ptr<SharedMemoryWindowPresenter> presenter;
+};
+
+// The shared-memory present turns the frame over where it was read: with an
+// odd number of rows the middle one stays in place, and an odd width leaves
+// pixels past the last group of four; every row keeps its colours, red and
+// blue not mixed up, and lands on its own window row.
+TEST_F(SharedMemoryPresent, AFrameOfOddSizeLandsRowForRowWithItsColours)
+{
+    const int kWidth = 67, kHeight = 49;
+    OpenWindow(kWidth, kHeight);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    HeadlessGLTarget target;
+    ASSERT_TRUE(target.Create(kWidth, kHeight));
+    // GL's rows from the bottom, each its own colour, over blue.
+    struct Row
+    {
+        int row;
+        unsigned char r, g, b;
+    };
+    const Row rows[] = {{0, 255, 0, 0},
+                        {1, 255, 255, 0},
+                        {kHeight / 2, 255, 128, 0},
+                        {kHeight - 2, 255, 0, 255},
+                        {kHeight - 1, 255, 255, 255}};
+    const LetterboxRect all{0, 0, kWidth, kHeight};
+    // More frames than the presenter has buffers: each buffer is turned
+    // over once and then read into afresh.
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        for (const Row& row : rows)
+        {
+            glScissor(0, row.row, kWidth, 1);
+            glClearColor(row.r / 255.0f, row.g / 255.0f, row.b / 255.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        ASSERT_TRUE(presenter->Present(kWidth, kHeight, all, kWidth, kHeight));
+    }
+    presenter->Finish();
+    for (const Row& row : rows)
+        for (int x : {0, 3, 4, kWidth / 2, kWidth - 4, kWidth - 1})
+        {
+            const WindowPixel pixel = WindowPixelAt(x, kHeight - 1 - row.row);
+            EXPECT_EQ(pixel.r, row.r) << "GL row " << row.row << ", x " << x;
+            EXPECT_EQ(pixel.g, row.g) << "GL row " << row.row << ", x " << x;
+            EXPECT_EQ(pixel.b, row.b) << "GL row " << row.row << ", x " << x;
+        }
+    for (int row : {2, kHeight / 2 - 1, kHeight / 2 + 1, kHeight - 3})
+    {
+        const WindowPixel pixel = WindowPixelAt(kWidth / 2, kHeight - 1 - row);
+        EXPECT_EQ(pixel.r + pixel.g, 0) << "GL row " << row;
+        EXPECT_EQ(pixel.b, 255) << "GL row " << row;
+    }
+}
+
 // The shared-memory present on a window of the test's own: frames are shown
 // on the presenter's thread, a frame of another size goes into images made
 // anew with black around it, and the frame handed over last is in the
 // window once the presenter ends, without a wait for it.
-TEST(SharedMemoryPresent, AFrameOfANewSizeIsLetterboxedAndTheLastFrameIsShownWhenThePresenterEnds)
+TEST_F(SharedMemoryPresent, AFrameOfANewSizeIsLetterboxedAndTheLastFrameIsShownWhenThePresenterEnds)
 {
-    if (!HasDisplay())
-        GTEST_SKIP() << "no display (run through run-under-xvfb.sh)";
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
     const int kWidth = 64, kHeight = 48;
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kWidth, kHeight, 0, 0, 0);
-    XSelectInput(display, window, StructureNotifyMask);
-    XMapWindow(display, window);
-    XEvent event;
-    do
-        XWindowEvent(display, window, StructureNotifyMask, &event);
-    while (event.type != MapNotify);
-
-    auto windowPixel = [&](int x, int y) { return ReadWindowPixel(display, window, x, y); };
+    OpenWindow(kWidth, kHeight);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     auto clear = [](float r, float g, float b)
     {
         glClearColor(r, g, b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     };
-
-    std::string reason;
-    std::unique_ptr<SharedMemoryWindowPresenter> presenter =
-        SharedMemoryWindowPresenter::Create(display, window, reason);
-    if (presenter == nullptr)
-        GTEST_SKIP() << "no shared-memory present here: " << reason;
     {
         HeadlessGLTarget small;
         ASSERT_TRUE(small.Create(kWidth / 2, kHeight / 2));
@@ -472,8 +555,8 @@ TEST(SharedMemoryPresent, AFrameOfANewSizeIsLetterboxedAndTheLastFrameIsShownWhe
         const LetterboxRect middle{kWidth / 4, kHeight / 4, kWidth / 2, kHeight / 2};
         ASSERT_TRUE(presenter->Present(kWidth / 2, kHeight / 2, middle, kWidth, kHeight));
         presenter->Finish();
-        EXPECT_EQ(windowPixel(kWidth / 2, kHeight / 2).b, 255) << "the frame in the middle";
-        const WindowPixel corner = windowPixel(1, 1);
+        EXPECT_EQ(WindowPixelAt(kWidth / 2, kHeight / 2).b, 255) << "the frame in the middle";
+        const WindowPixel corner = WindowPixelAt(1, 1);
         EXPECT_EQ(corner.r + corner.g + corner.b, 0) << "black around it";
     }
     HeadlessGLTarget whole;
@@ -486,14 +569,12 @@ TEST(SharedMemoryPresent, AFrameOfANewSizeIsLetterboxedAndTheLastFrameIsShownWhe
     // A scaled frame is refused once the frames before it are in the
     // window: whoever draws it next, on another connection, draws over them.
     EXPECT_FALSE(presenter->Present(kWidth, kHeight, LetterboxRect{0, 0, kWidth / 2, kHeight / 2}, kWidth, kHeight));
-    EXPECT_EQ(windowPixel(1, 1).g, 255) << "the frames before the refused one, in order";
+    EXPECT_EQ(WindowPixelAt(1, 1).g, 255) << "the frames before the refused one, in order";
     clear(1.0f, 1.0f, 0.0f);
     ASSERT_TRUE(presenter->Present(kWidth, kHeight, all, kWidth, kHeight));
     presenter.reset();
-    const WindowPixel last = windowPixel(kWidth / 2, 1);
+    const WindowPixel last = WindowPixelAt(kWidth / 2, 1);
     EXPECT_EQ(last.r, 255);
     EXPECT_EQ(last.g, 255);
     EXPECT_EQ(last.b, 0) << "the last frame, shown as the presenter ended";
-    XDestroyWindow(display, window);
-    XCloseDisplay(display);
 }

@@ -27,17 +27,23 @@ int FrameHeight(int number)
     return 2 + (number / 7) % 4;
 }
 
-void WriteFrame(Frame& frame, int number)
+// The caller's memory behind the queue's buffers.
+using Buffers = std::vector<unsigned char>[FramePresentQueue::kBufferCount];
+
+void WriteFrame(Buffers& buffers, Frame& frame, int number)
 {
+    ASSERT_GE(frame.buffer, 0);
+    ASSERT_LT(frame.buffer, FramePresentQueue::kBufferCount);
+    std::vector<unsigned char>& pixels = buffers[frame.buffer];
     frame.width = FrameWidth(number);
     frame.height = FrameHeight(number);
-    frame.pixels.resize(size_t(frame.width) * size_t(frame.height) * 4);
+    pixels.resize(size_t(frame.width) * size_t(frame.height) * 4);
     // Written in two halves with the core given away between them: a
     // present thread that took the frame early would find it half old.
-    const size_t half = frame.pixels.size() / 2;
-    std::fill(frame.pixels.begin(), frame.pixels.begin() + std::ptrdiff_t(half), uint8_t(number));
+    const size_t half = pixels.size() / 2;
+    std::fill(pixels.begin(), pixels.begin() + std::ptrdiff_t(half), uint8_t(number));
     std::this_thread::yield();
-    std::fill(frame.pixels.begin() + std::ptrdiff_t(half), frame.pixels.end(), uint8_t(number));
+    std::fill(pixels.begin() + std::ptrdiff_t(half), pixels.end(), uint8_t(number));
     frame.rect.width = frame.width;
     frame.rect.height = frame.height;
 }
@@ -45,6 +51,7 @@ void WriteFrame(Frame& frame, int number)
 // What the present thread saw: each frame's number, or -1 for a torn one.
 struct ShownFrames
 {
+    Buffers buffers;
     std::mutex mutex;
     std::vector<int> numbers;
     std::atomic<const Frame*> showing{nullptr};
@@ -52,9 +59,10 @@ struct ShownFrames
     void Show(const Frame& frame)
     {
         showing = &frame;
-        const int number = frame.pixels.empty() ? -1 : frame.pixels[0];
-        bool whole = int(frame.pixels.size()) == frame.width * frame.height * 4;
-        for (unsigned char byte : frame.pixels)
+        const std::vector<unsigned char>& pixels = buffers[frame.buffer];
+        const int number = pixels.empty() ? -1 : pixels[0];
+        bool whole = int(pixels.size()) == frame.width * frame.height * 4;
+        for (unsigned char byte : pixels)
             whole = whole && byte == number;
         // A present that takes a while, so that the drawing thread catches
         // up and waits for the buffer.
@@ -80,7 +88,7 @@ TEST(FramePresentQueue, ShowsEveryFrameWholeAndInOrderWhileTheNextIsWritten)
             Frame& frame = queue.BeginFrame();
             if (shown.showing.load() == &frame)
                 ++handedOutWhileShown;
-            WriteFrame(frame, number);
+            WriteFrame(shown.buffers, frame, number);
             queue.SubmitFrame();
         }
     }
@@ -97,7 +105,7 @@ TEST(FramePresentQueue, DrainReturnsOnceEverySubmittedFrameIsShownAndTheEndShows
         FramePresentQueue queue([&](const Frame& frame) { shown.Show(frame); });
         for (int number = 0; number < 5; ++number)
         {
-            WriteFrame(queue.BeginFrame(), number);
+            WriteFrame(shown.buffers, queue.BeginFrame(), number);
             queue.SubmitFrame();
         }
         queue.Drain();
@@ -111,7 +119,7 @@ TEST(FramePresentQueue, DrainReturnsOnceEverySubmittedFrameIsShownAndTheEndShows
 
         // The last frame, handed over just before the queue ends, is still
         // shown (the player's last frame at exit).
-        WriteFrame(queue.BeginFrame(), 41);
+        WriteFrame(shown.buffers, queue.BeginFrame(), 41);
         queue.SubmitFrame();
     }
     ASSERT_EQ(shown.numbers.size(), 6u);
@@ -121,10 +129,11 @@ TEST(FramePresentQueue, DrainReturnsOnceEverySubmittedFrameIsShownAndTheEndShows
 TEST(FramePresentQueue, AQueueThatShowedNothingEndsAtOnce)
 {
     int calls = 0;
+    Buffers buffers;
     {
         FramePresentQueue queue([&](const Frame&) { ++calls; });
         // A frame begun but never submitted is not shown.
-        WriteFrame(queue.BeginFrame(), 1);
+        WriteFrame(buffers, queue.BeginFrame(), 1);
     }
     EXPECT_EQ(calls, 0);
 }
