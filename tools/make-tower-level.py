@@ -880,13 +880,16 @@ def front_end_objects(level):
     for screen in ("MainMenuScreen", "GameSetupScreen", "ItemShopScreen", "SettingsScreen", "AchievementsScreen",
                    "OnlineGamesScreen"):
         level.script(screen)
-    # The background camera clears depth alone: its picture (and, where the
+    # The background camera clears nothing: its picture (and, where the
     # picture does not reach, the edge colour) covers the whole view, so a
-    # colour clear would only fill every pixel once more.
+    # colour clear would only fill every pixel once more, and nothing in the
+    # front end tests or writes depth (its materials and the GUI's all draw
+    # with ZTest Always, ZWrite Off), so a depth clear would only fill the
+    # depth buffer.
     level.game_object("BackgroundCamera", [(4, "BackgroundCameraTransform"), (20, "BackgroundCameraCamera")])
     level.transform("BackgroundCamera")
     level.add("BackgroundCameraCamera", "Camera", {"m_GameObject": {"ref": "BackgroundCamera"}, "m_Enabled": 1,
-                                                   "m_ClearFlags": 3, "m_BackGroundColor": FRONT_END_COLOUR,
+                                                   "m_ClearFlags": 4, "m_BackGroundColor": FRONT_END_COLOUR,
                                                    "orthographic": True, "orthographic size": 240,
                                                    "near clip plane": 0.3, "far clip plane": 100})
     level.script("GuiMetrics")

@@ -26,8 +26,8 @@ TEST(MenuBackground, QuadByDisplayClassAndOneLoadPerVariant)
 
 TEST(MenuBackground, TheEdgeColourFillsWhatTheQuadLeavesOfTheView)
 {
-    // The background camera clears depth alone: whatever of the view the
-    // quad does not reach must be drawn by the edge fill.
+    // The background camera clears nothing: whatever of the view the quad
+    // does not reach must be drawn by the edge fill.
     const struct
     {
         const char* what;

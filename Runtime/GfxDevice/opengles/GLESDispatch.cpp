@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 
+#include "Runtime/GfxDevice/opengles/GLESDrawProfile.h"
+
 #include <EGL/egl.h>
 
 #include <cstdio>
@@ -196,7 +198,10 @@ const GLESDispatch& GetRealGLESDispatch()
 void BindGLESDispatch()
 {
     if (gRecorder == nullptr)
+    {
         gGL = GetRealGLESDispatch();
+        ApplyGLESDrawProfile(gGL);
+    }
     // A new device starts out drawing.
     gDrawsDropped = false;
 }
@@ -211,7 +216,9 @@ void SetGLESDrawsDropped(bool dropped)
         gGL.glClear = &DroppedClear;
         return;
     }
-    const GLESDispatch table = gRecorder ? MakeRecordingTable() : GetRealGLESDispatch();
+    GLESDispatch table = gRecorder ? MakeRecordingTable() : GetRealGLESDispatch();
+    if (gRecorder == nullptr)
+        ApplyGLESDrawProfile(table);
     gGL.glDrawArrays = table.glDrawArrays;
     gGL.glDrawElements = table.glDrawElements;
     gGL.glClear = table.glClear;

@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/DynamicGLESVBO.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/GfxDevice/opengles/GLESDrawProfile.h"
 #include "Runtime/GfxDevice/opengles/GLESVBO.h"
 #include "Runtime/GfxDevice/opengles/VertexArraysGLES.h"
 #include "Runtime/Math/ColorRGBAf.h"
@@ -112,6 +113,11 @@ int GfxDeviceGLES::GetTextureUnitCount() const
 void GfxDeviceGLES::WaitForGPU()
 {
     gGL.glFinish();
+}
+
+void GfxDeviceGLES::EndFrame()
+{
+    EndGLESDrawProfileFrame();
 }
 
 void GfxDeviceGLES::InvalidateState()

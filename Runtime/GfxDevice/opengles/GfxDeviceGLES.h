@@ -39,6 +39,8 @@ public:
     ~GfxDeviceGLES() override;
 
     void WaitForGPU() override;
+    // Closes the frame of the measuring builds' draw profile.
+    void EndFrame() override;
     void InvalidateState() override;
     void SetScreenDrawsSkipped(bool skipped) override;
 

@@ -10,7 +10,8 @@ namespace Vexil
     //
     // The drawing state is class-wide: a second instance shares it.
     //
-    // The background camera clears depth alone. Where the quad does not
+    // The background camera clears nothing (nothing in the front end tests
+    // or writes depth). Where the quad does not
     // reach (a view wider than it, or before a material is chosen) the edge
     // material fills what is left with the front end's colour, so that
     // every pixel is drawn once a frame and none keeps an older frame.

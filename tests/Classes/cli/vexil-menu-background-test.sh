@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The front end's background camera clears depth alone, so every pixel of
-# the view must be drawn by the background each frame. In the shipped game,
+# The front end's background camera clears nothing, so every pixel of the
+# view must be drawn by the background each frame. In the shipped game,
 # headless, on a square view (wider than the background picture), from a
 # fresh profile with the welcome notice closed by a tap: the columns beside
 # the picture show the front end's colour in two frames fifty apart, and
