@@ -44,10 +44,6 @@ exec @CCACHE_PROGRAM@ \"@mirel_test_compiler_path@\" \"$@\"
   file(CHMOD "${mirel_test_launcher}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
   set(MIREL_TEST_CODE_LAUNCHER "${mirel_test_launcher}")
-  if(MIREL_TEST_PCH)
-    message(FATAL_ERROR "MIREL_TEST_PCH and MIREL_TEST_COMPILER together are not supported: the precompiled"
-      " header's rules are the tree's compiler's")
-  endif()
 endif()
 string(TOUPPER "${CMAKE_BUILD_TYPE}" mirel_build_type)
 set(MIREL_TEST_CODE_OPTIONS)
@@ -203,9 +199,12 @@ endfunction()
 # standard library's and the test framework's, a third or more of each
 # executable's compile without optimisation) are compiled once for the tree,
 # by the test support's object library, and the test executables reuse them.
-# For the trees that compile without optimisation (the clang sanitizer and
-# ThreadSanitizer trees); the tree whose sources tools/check-compile-alone.py
-# compiles alone keeps it off, so that a test file still has to include what
+# For the trees whose tests' own code compiles without optimisation: the
+# clang sanitizer and ThreadSanitizer trees, and the optimised tree where
+# MIREL_TEST_COMPILER compiles that code (clang at -O0; the launcher
+# compiles the precompiled header too, so that it is made and read by the
+# same compiler with the same flags). tools/check-compile-alone.py leaves
+# the precompiled header out, so that a test file still has to include what
 # it uses. The compiler cache takes precompiled headers only when told to
 # overlook their defines, the time macros and the headers' times (test
 # sources use no time macro): those compiles are launched with that.
@@ -220,7 +219,7 @@ function(mirel_test_precompiled_headers target)
     # take the compiles that use it.
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     target_compile_options(${target} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    if(mirel_test_compiler_id STREQUAL "Clang")
       target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
     endif()
     target_precompile_headers(${target} PRIVATE
@@ -230,9 +229,15 @@ function(mirel_test_precompiled_headers target)
   else()
     target_precompile_headers(${target} REUSE_FROM mirel_test_layer_states)
   endif()
+  set(launcher)
+  if(MIREL_TEST_CODE_LAUNCHER)
+    set(launcher "${MIREL_TEST_CODE_LAUNCHER}")
+  elseif(CCACHE_PROGRAM)
+    set(launcher "${CCACHE_PROGRAM}")
+  endif()
   if(CCACHE_PROGRAM)
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
-      "env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+      "env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${launcher}")
   endif()
 endfunction()
 
