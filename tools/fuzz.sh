@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (address and undefined-behaviour
-# sanitizers, leak checks on), then, for every target:
+# sanitizers, leak checks on), then runs every target once, which does both:
 # - the gate: every kept input (tests/fixtures/fuzz/<target>/, inputs that
 #   once found a fault) and every seed is run once; any failure fails;
-# - exploration for a bounded time from those inputs; what it finds fails
-#   the run too and is kept under tests/fixtures/fuzz/<target>/.
+# - then exploration from those inputs, for a bounded time from the
+#   target's start; what it finds fails the run too and is kept under
+#   tests/fixtures/fuzz/<target>/.
 # The seeds are the serialized-file fixtures and, when a normal build made
 # them, the test data folders. Artifacts go to a temporary folder, never the
 # checkout.
 #
 # Usage: tools/fuzz.sh [seconds of exploration per target, default 20; 0: gate only]
-# MIREL_JOBS: targets run at once, in the gate and in exploration (default:
-# one per core).
+# MIREL_JOBS: targets run at once (default: one per core).
 # MIREL_FUZZ_TOTAL_SECONDS: a bound on the exploration's wall time as a whole
 # (default none): with few cores each target explores for less than the
 # seconds asked, so that all of them together take about that long. The gate
@@ -177,12 +177,16 @@ seeds_of() {
     esac
 }
 
-# run_target TARGET SECONDS: 0 seconds runs every kept input and seed once
-# (the gate); more explores for that long. Output goes to a log file.
+# run_target TARGET SECONDS: every kept input and seed once (the gate),
+# then, for more than 0 seconds, exploration up to that many seconds from
+# the target's start, in the same process: libFuzzer runs every input it is
+# given before it mutates any, however short its time bound, so the gate is
+# never cut short. One start a target rather than two: each start loads the
+# instrumented engine. Output goes to a log file.
 run_target() {
-    local target="$1" time="$2" kept="tests/fixtures/fuzz/$1" mode="explore"
-    local artifacts="$corpus/artifacts-$target-$time" work="$corpus/work-$target-$time"
-    local inputs=()
+    local target="$1" time="$2" kept="tests/fixtures/fuzz/$1" mode="gate and exploration"
+    local artifacts="$corpus/artifacts-$target" work="$corpus/work-$target"
+    local inputs=() log="$corpus/$target.log"
     [ -d "$kept" ] && inputs+=("$kept")
     mkdir -p "$artifacts" "$work"
     local limits=(-runs=0)
@@ -196,13 +200,14 @@ run_target() {
     if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         "$build/tests/fuzz/$target" "${limits[@]}" -timeout=25 -rss_limit_mb=2048 -max_len=65536 \
         -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$(seeds_of "$target")" "${inputs[@]}" \
-        >"$corpus/$target-$mode.log" 2>&1; then
-        echo "$target: $mode passed ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' \
-            "$corpus/$target-$mode.log" | grep -o '[0-9]*$' || echo '?') runs)"
+        >"$log" 2>&1; then
+        # The gate's inputs are the runs before libFuzzer's "INITED" line.
+        echo "$target: $mode passed ($(grep -m1 -o '^#[0-9]*[[:space:]]*INITED' "$log" | grep -o '[0-9]*' || echo '?') inputs," \
+            "$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?') runs)"
         return 0
     fi
     echo "FAILED: $target ($mode):"
-    tail -n 40 "$corpus/$target-$mode.log"
+    tail -n 40 "$log"
     keep_findings "$target" "$artifacts"
     return 1
 }
@@ -221,11 +226,6 @@ run_all() {
     ! compgen -G "$corpus/failed-*" >/dev/null
 }
 
-echo "== fuzz gate: every kept input and seed, once, $jobs at once"
-if ! run_all 0; then
-    exit 1
-fi
-
 total="${MIREL_FUZZ_TOTAL_SECONDS:-}"
 if [ "$seconds" -gt 0 ] && [ -n "$total" ]; then
     # The targets run in rounds of $jobs: each round gets its share of the
@@ -236,7 +236,9 @@ if [ "$seconds" -gt 0 ] && [ -n "$total" ]; then
     [ "$share" -lt "$seconds" ] && seconds="$share"
 fi
 if [ "$seconds" -gt 0 ]; then
-    echo "== fuzz exploration: ${seconds}s per target, $jobs at once"
-    run_all "$seconds" || exit 1
+    echo "== fuzz: every kept input and seed once, then exploration up to ${seconds}s from each start, $jobs at once"
+else
+    echo "== fuzz gate: every kept input and seed, once, $jobs at once"
 fi
+run_all "$seconds" || exit 1
 exit 0
