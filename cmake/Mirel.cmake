@@ -44,10 +44,6 @@ exec @CCACHE_PROGRAM@ \"@mirel_test_compiler_path@\" \"$@\"
   file(CHMOD "${mirel_test_launcher}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
   set(MIREL_TEST_CODE_LAUNCHER "${mirel_test_launcher}")
-  if(MIREL_TEST_PCH)
-    message(FATAL_ERROR "MIREL_TEST_PCH and MIREL_TEST_COMPILER together are not supported: the precompiled"
-      " header's rules are the tree's compiler's")
-  endif()
 endif()
 string(TOUPPER "${CMAKE_BUILD_TYPE}" mirel_build_type)
 set(MIREL_TEST_CODE_OPTIONS)
@@ -198,41 +194,61 @@ function(mirel_unity_build target)
   endif()
 endfunction()
 
-# mirel_test_precompiled_headers(target)
-# With MIREL_TEST_PCH, the headers that every test executable reads (the
-# standard library's and the test framework's, a third or more of each
-# executable's compile without optimisation) are compiled once for the tree,
-# by the test support's object library, and the test executables reuse them.
-# For the trees that compile without optimisation (the clang sanitizer and
-# ThreadSanitizer trees); the tree whose sources tools/check-compile-alone.py
-# compiles alone keeps it off, so that a test file still has to include what
-# it uses. The compiler cache takes precompiled headers only when told to
-# overlook their defines, the time macros and the headers' times (test
-# sources use no time macro): those compiles are launched with that.
-function(mirel_test_precompiled_headers target)
-  if(NOT MIREL_TEST_PCH)
-    return()
-  endif()
-  if(target STREQUAL "mirel_test_layer_states")
+# mirel_precompiled_headers(target carrier header...)
+# The carrier (an object library of the same kind of code) compiles the
+# headers once, as a precompiled header; every other target given the same
+# carrier reuses it. Both are unoptimised code of the tests' compiler (the
+# launcher of MIREL_TEST_COMPILER compiles the precompiled header too, so
+# that it is made and read by the same compiler with the same flags).
+# tools/check-compile-alone.py leaves the precompiled header out, so that a
+# file still has to include what it uses. The compiler cache takes
+# precompiled headers only when told to overlook their defines, the time
+# macros and the headers' times (these sources use no time macro): those
+# compiles are launched with that.
+function(mirel_precompiled_headers target carrier)
+  if(target STREQUAL carrier)
     # Compiled as the executables are (position-independent executable code,
     # not a library's: the compiler refuses a precompiled header made
     # otherwise), and without a time stamp, so that the compiler cache can
     # take the compiles that use it.
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     target_compile_options(${target} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    if(mirel_test_compiler_id STREQUAL "Clang")
       target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
     endif()
-    target_precompile_headers(${target} PRIVATE
-      <gmock/gmock.h> <gtest/gtest.h>
-      <algorithm> <array> <atomic> <cmath> <cstdint> <cstdio> <cstring> <functional> <map> <memory> <mutex>
-      <set> <sstream> <string> <thread> <unordered_map> <utility> <vector>)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
   else()
-    target_precompile_headers(${target} REUSE_FROM mirel_test_layer_states)
+    target_precompile_headers(${target} REUSE_FROM ${carrier})
+  endif()
+  set(launcher)
+  if(MIREL_TEST_CODE_LAUNCHER)
+    set(launcher "${MIREL_TEST_CODE_LAUNCHER}")
+  elseif(CCACHE_PROGRAM)
+    set(launcher "${CCACHE_PROGRAM}")
   endif()
   if(CCACHE_PROGRAM)
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
-      "env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+      "env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${launcher}")
+  endif()
+endfunction()
+
+# The standard library's headers that most test and benchmark sources read.
+set(MIREL_PRECOMPILED_STD_HEADERS
+  <algorithm> <array> <atomic> <cmath> <cstdint> <cstdio> <cstring> <functional> <map> <memory> <mutex>
+  <set> <sstream> <string> <thread> <unordered_map> <utility> <vector>)
+
+# mirel_test_precompiled_headers(target)
+# With MIREL_TEST_PCH, the headers that every test executable reads (the
+# standard library's and the test framework's, a third or more of each
+# executable's compile without optimisation) are compiled once for the tree,
+# by the test support's object library, and the test executables reuse them.
+# For the trees whose tests' own code compiles without optimisation: the
+# clang sanitizer and ThreadSanitizer trees, and the optimised tree where
+# MIREL_TEST_COMPILER compiles that code with clang at -O0.
+function(mirel_test_precompiled_headers target)
+  if(MIREL_TEST_PCH)
+    mirel_precompiled_headers(${target} mirel_test_layer_states <gmock/gmock.h> <gtest/gtest.h>
+      ${MIREL_PRECOMPILED_STD_HEADERS})
   endif()
 endfunction()
 

@@ -57,7 +57,7 @@ TREES = {
     "normal": ({}, ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DMIREL_BUILD_BENCHMARKS=ON",
                     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=" + NORMAL_FLAGS,
                     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=" + NORMAL_FLAGS,
-                    "-DMIREL_TEST_COMPILER=clang++", "-DMIREL_BENCHMARKS_UNOPTIMISED=ON"], None),
+                    "-DMIREL_TEST_COMPILER=clang++", "-DMIREL_TEST_PCH=ON", "-DMIREL_BENCHMARKS_UNOPTIMISED=ON"], None),
     # The build runs the instrumented data-folder builder, whose managed
     # runtime keeps its memory to the end (the player's leak suppressions).
     "sanitize": ({"CC": "clang", "CXX": "clang++",

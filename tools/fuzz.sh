@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (address and undefined-behaviour
-# sanitizers, leak checks on), then, for every target:
+# sanitizers, leak checks on), then runs every target once, which does both:
 # - the gate: every kept input (tests/fixtures/fuzz/<target>/, inputs that
 #   once found a fault) and every seed is run once; any failure fails;
-# - exploration for a bounded time from those inputs; what it finds fails
-#   the run too and is kept under tests/fixtures/fuzz/<target>/.
+# - then exploration from those inputs, for a bounded time from the
+#   target's start; what it finds fails the run too and is kept under
+#   tests/fixtures/fuzz/<target>/.
 # The seeds are the serialized-file fixtures and, when a normal build made
 # them, the test data folders. Artifacts go to a temporary folder, never the
 # checkout.
 #
 # Usage: tools/fuzz.sh [seconds of exploration per target, default 20; 0: gate only]
-# MIREL_JOBS: targets run at once, in the gate and in exploration (default:
-# one per core).
+# MIREL_JOBS: targets run at once (default: one per core).
 # MIREL_FUZZ_TOTAL_SECONDS: a bound on the exploration's wall time as a whole
 # (default none): with few cores each target explores for less than the
 # seconds asked, so that all of them together take about that long. The gate
@@ -79,16 +79,27 @@ cp tools/gameserver/social-seed/*.html "$corpus/html/"
 # Shader texts: the shader fixtures.
 mkdir "$corpus/shaders"
 cp tests/fixtures/shaders/*.shader "$corpus/shaders/"
+# write_seeds FOLDER TARGET: the target writes its own seeds into
+# $corpus/FOLDER. The writers start in the background, $jobs at once (each
+# start loads the instrumented engine); a writer that fails leaves a mark,
+# and the run stops once all have ended.
+write_seeds() {
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+        wait -n || true
+    done
+    { MIREL_FUZZ_WRITE_SEEDS="$corpus/$1" "$build/tests/fuzz/$2" -runs=0 "$corpus/$1" >/dev/null 2>&1 ||
+        touch "$corpus/seeds-failed-$2"; } &
+}
 # JPEG and PNG files, made by libjpeg and libpng inside the image loader's
 # target (no sample files).
 mkdir "$corpus/pictures"
-MIREL_FUZZ_WRITE_SEEDS="$corpus/pictures" "$build/tests/fuzz/fuzz_ImageLoader" -runs=0 "$corpus/pictures" >/dev/null 2>&1
+write_seeds pictures fuzz_ImageLoader
 # Serialized texture data of each kind of format, written by its target.
 mkdir "$corpus/textures"
-MIREL_FUZZ_WRITE_SEEDS="$corpus/textures" "$build/tests/fuzz/fuzz_TextureData" -runs=0 "$corpus/textures" >/dev/null 2>&1
+write_seeds textures fuzz_TextureData
 # WAVE files of each layout, written by the WAVE reader's target.
 mkdir "$corpus/sounds"
-MIREL_FUZZ_WRITE_SEEDS="$corpus/sounds" "$build/tests/fuzz/fuzz_WavReader" -runs=0 "$corpus/sounds" >/dev/null 2>&1
+write_seeds sounds fuzz_WavReader
 # Movies, written by the project's movie maker: with sound, without, and
 # cut short.
 mkdir "$corpus/movies"
@@ -98,30 +109,26 @@ mkdir "$corpus/movies"
 head -c 3000 "$corpus/movies/clip.mp4" >"$corpus/movies/cut.mp4"
 # Network packets and view-ID streams, written by their targets.
 mkdir "$corpus/packets" "$corpus/viewids" "$corpus/managerpackets" "$corpus/rpcs"
-MIREL_FUZZ_WRITE_SEEDS="$corpus/packets" "$build/tests/fuzz/fuzz_NetPackets" -runs=0 "$corpus/packets" >/dev/null 2>&1
-MIREL_FUZZ_WRITE_SEEDS="$corpus/viewids" "$build/tests/fuzz/fuzz_NetworkViewID" -runs=0 "$corpus/viewids" >/dev/null 2>&1
-MIREL_FUZZ_WRITE_SEEDS="$corpus/managerpackets" "$build/tests/fuzz/fuzz_NetworkManager" -runs=0 \
-    "$corpus/managerpackets" >/dev/null 2>&1
-MIREL_FUZZ_WRITE_SEEDS="$corpus/rpcs" "$build/tests/fuzz/fuzz_NetworkRPC" -runs=0 "$corpus/rpcs" >/dev/null 2>&1
+write_seeds packets fuzz_NetPackets
+write_seeds viewids fuzz_NetworkViewID
+write_seeds managerpackets fuzz_NetworkManager
+write_seeds rpcs fuzz_NetworkRPC
 # A host-list reply and master-server requests, written by their targets.
 mkdir "$corpus/hostlists" "$corpus/masterrequests"
-MIREL_FUZZ_WRITE_SEEDS="$corpus/hostlists" "$build/tests/fuzz/fuzz_HostListReply" -runs=0 "$corpus/hostlists" \
-    >/dev/null 2>&1
-MIREL_FUZZ_WRITE_SEEDS="$corpus/masterrequests" "$build/tests/fuzz/fuzz_MasterServerRequests" -runs=0 \
-    "$corpus/masterrequests" >/dev/null 2>&1
+write_seeds hostlists fuzz_HostListReply
+write_seeds masterrequests fuzz_MasterServerRequests
 # The game server's requests: a signed sign-in and a malformed turn.
 mkdir "$corpus/gameserver"
-MIREL_FUZZ_WRITE_SEEDS="$corpus/gameserver" "$build/tests/fuzz/fuzz_GameServerRequests" -runs=0 "$corpus/gameserver" \
-    >/dev/null 2>&1
+write_seeds gameserver fuzz_GameServerRequests
 # A raw and a compressed mesh with every channel, written by its target.
 mkdir "$corpus/meshes"
-MIREL_FUZZ_WRITE_SEEDS="$corpus/meshes" "$build/tests/fuzz/fuzz_Mesh" -runs=0 "$corpus/meshes" >/dev/null 2>&1
+write_seeds meshes fuzz_Mesh
 # Compressed web streams, written by their target.
 mkdir "$corpus/webstreams"
-MIREL_FUZZ_WRITE_SEEDS="$corpus/webstreams" "$build/tests/fuzz/fuzz_WebStream" -runs=0 "$corpus/webstreams" >/dev/null 2>&1
+write_seeds webstreams fuzz_WebStream
 # A serialized file holding a bundle, written by its target.
 mkdir "$corpus/bundles"
-MIREL_FUZZ_WRITE_SEEDS="$corpus/bundles" "$build/tests/fuzz/fuzz_AssetBundle" -runs=0 "$corpus/bundles" >/dev/null 2>&1
+write_seeds bundles fuzz_AssetBundle
 # Curves: a float curve of two keys, a rotation curve without keys, an empty
 # compressed curve.
 mkdir "$corpus/curves"
@@ -130,6 +137,11 @@ printf '\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00
 # matrix, with both spatial trees.
 mkdir "$corpus/pvs"
 printf '\xef\xbe\xad\xde\x05\x00\xe2\x7f\x00\x00\x00\x60\x00\x00\x00\x00\x00\x00\x00\x60\x00\x00\x00\x40\x64\x44\x54\x20\x7b\x28\x08\x00\x00\x48\x30\x00\x00\x48\x30\x00\x00\x48\x30\x00\x00\x48\x10\x00\x00\x48\x10\x00\x00\x48\x90\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x02\x00\x00\x00\x0c\x00\x00\x00\x10\x00\x00\x00\x20\x00\x00\x00\x00\x00\x00\x00\x40\x00\x00\x00\x80\x02\x00\x00\x00' >"$corpus/pvs/three-cells"
+wait
+if compgen -G "$corpus/seeds-failed-*" >/dev/null; then
+    echo "error: writing the seeds failed: $(cd "$corpus" && echo seeds-failed-* | sed 's/seeds-failed-//g')" >&2
+    exit 1
+fi
 
 # The fuzzer writes what made it fail into the artifacts folder (a temporary
 # one, never the checkout). A finding that no kept input already holds is
@@ -177,12 +189,16 @@ seeds_of() {
     esac
 }
 
-# run_target TARGET SECONDS: 0 seconds runs every kept input and seed once
-# (the gate); more explores for that long. Output goes to a log file.
+# run_target TARGET SECONDS: every kept input and seed once (the gate),
+# then, for more than 0 seconds, exploration up to that many seconds from
+# the target's start, in the same process: libFuzzer runs every input it is
+# given before it mutates any, however short its time bound, so the gate is
+# never cut short. One start a target rather than two: each start loads the
+# instrumented engine. Output goes to a log file.
 run_target() {
-    local target="$1" time="$2" kept="tests/fixtures/fuzz/$1" mode="explore"
-    local artifacts="$corpus/artifacts-$target-$time" work="$corpus/work-$target-$time"
-    local inputs=()
+    local target="$1" time="$2" kept="tests/fixtures/fuzz/$1" mode="gate and exploration"
+    local artifacts="$corpus/artifacts-$target" work="$corpus/work-$target"
+    local inputs=() log="$corpus/$target.log"
     [ -d "$kept" ] && inputs+=("$kept")
     mkdir -p "$artifacts" "$work"
     local limits=(-runs=0)
@@ -196,13 +212,14 @@ run_target() {
     if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         "$build/tests/fuzz/$target" "${limits[@]}" -timeout=25 -rss_limit_mb=2048 -max_len=65536 \
         -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$(seeds_of "$target")" "${inputs[@]}" \
-        >"$corpus/$target-$mode.log" 2>&1; then
-        echo "$target: $mode passed ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' \
-            "$corpus/$target-$mode.log" | grep -o '[0-9]*$' || echo '?') runs)"
+        >"$log" 2>&1; then
+        # The gate's inputs are the runs before libFuzzer's "INITED" line.
+        echo "$target: $mode passed ($(grep -m1 -o '^#[0-9]*[[:space:]]*INITED' "$log" | grep -o '[0-9]*' || echo '?') inputs," \
+            "$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?') runs)"
         return 0
     fi
     echo "FAILED: $target ($mode):"
-    tail -n 40 "$corpus/$target-$mode.log"
+    tail -n 40 "$log"
     keep_findings "$target" "$artifacts"
     return 1
 }
@@ -221,11 +238,6 @@ run_all() {
     ! compgen -G "$corpus/failed-*" >/dev/null
 }
 
-echo "== fuzz gate: every kept input and seed, once, $jobs at once"
-if ! run_all 0; then
-    exit 1
-fi
-
 total="${MIREL_FUZZ_TOTAL_SECONDS:-}"
 if [ "$seconds" -gt 0 ] && [ -n "$total" ]; then
     # The targets run in rounds of $jobs: each round gets its share of the
@@ -236,7 +248,9 @@ if [ "$seconds" -gt 0 ] && [ -n "$total" ]; then
     [ "$share" -lt "$seconds" ] && seconds="$share"
 fi
 if [ "$seconds" -gt 0 ]; then
-    echo "== fuzz exploration: ${seconds}s per target, $jobs at once"
-    run_all "$seconds" || exit 1
+    echo "== fuzz: every kept input and seed once, then exploration up to ${seconds}s from each start, $jobs at once"
+else
+    echo "== fuzz gate: every kept input and seed, once, $jobs at once"
 fi
+run_all "$seconds" || exit 1
 exit 0

@@ -148,14 +148,15 @@ stage "build"
 # name files and lines, and the code is the same as with -g (debug
 # information never changes it), but each compile takes a sixth less.
 # The tests' own code (unoptimised) is compiled by clang, in about half the
-# processor time of g++; the libraries under test, the player and the tools
-# keep g++ at -O2. The benchmarks are only built here, never run: their own
+# processor time of g++, with the headers that every test executable reads
+# precompiled once by clang; the libraries under test, the player and the
+# tools keep g++ at -O2. The benchmarks are only built here, never run: their own
 # code compiles as the tests' does (a build for measuring them leaves
 # MIREL_BENCHMARKS_UNOPTIMISED off).
 normal_flags="-O2 -g1 -DNDEBUG"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIREL_BUILD_BENCHMARKS=ON \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$normal_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$normal_flags" \
-    -DMIREL_TEST_COMPILER=clang++ -DMIREL_BENCHMARKS_UNOPTIMISED=ON >/dev/null
+    -DMIREL_TEST_COMPILER=clang++ -DMIREL_TEST_PCH=ON -DMIREL_BENCHMARKS_UNOPTIMISED=ON >/dev/null
 cmake --build build -j "$jobs"
 
 stage "sources compiled alone"
