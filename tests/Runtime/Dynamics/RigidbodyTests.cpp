@@ -121,7 +121,8 @@ TEST_F(RigidbodyTest, DeactivatingAndReactivatingAMovingBlockKeepsItsVelocityAnd
     EXPECT_TRUE(Body(box)->IsInMainScene());
     EXPECT_TRUE(Near(Vector3f(0, 0, 3), Body(box)->GetVelocity()));
     EXPECT_NE(0u, Scene().GetShapeCount(Body(box)->GetActor())) << "its collider came back onto it";
-    EXPECT_EQ(18, Scene().GetSolverIterationCount(Body(box)->GetActor())) << "its own solver iterations, not the default";
+    EXPECT_EQ(18, Scene().GetSolverIterationCount(Body(box)->GetActor()))
+        << "its own solver iterations, not the default";
 }
 
 TEST_F(RigidbodyTest, AKinematicBodyFollowsItsTransformAndMovePositionFollowsTheKit)
