@@ -226,7 +226,15 @@ function(mirel_precompiled_headers target carrier)
   elseif(CCACHE_PROGRAM)
     set(launcher "${CCACHE_PROGRAM}")
   endif()
-  if(CCACHE_PROGRAM)
+  if(CCACHE_PROGRAM AND target STREQUAL carrier)
+    # The carrier's compiles are never taken from the cache: clang's
+    # precompiled header names the header it was made from by its absolute
+    # path, so one made in another checkout sharing the cache would send
+    # every compile that reads it to that checkout's build folder (and fail
+    # once that folder is gone). The compiles that read it are cached: the
+    # cache keys them on the precompiled header's contents.
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "env;CCACHE_DISABLE=1;${launcher}")
+  elseif(CCACHE_PROGRAM)
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
       "env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${launcher}")
   endif()
