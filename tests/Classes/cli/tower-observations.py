@@ -60,6 +60,10 @@ def check_build(observations):
     expect(build.get("gradeCounts") == [18, 18, 18], "grade counts %s" % build.get("gradeCounts"))
     expect(build.get("firstName") == "Block00" and build.get("lastName") == "Block53",
            "blocks named %s to %s" % (build.get("firstName"), build.get("lastName")))
+    # Made and not yet laid out, all 54 at one spot: none may take part in
+    # play, or they push each other apart before the build starts.
+    expect(build.get("activeBeforeBuild") == 0,
+           "%s blocks active before the build laid them out" % build.get("activeBeforeBuild"))
     lighting = one(observations, "lighting")
     expect(lighting.get("platform") == 8 and lighting.get("sceneModel") == "SceneModel(Clone)",
            "device %s took the scene model %s" % (lighting.get("platform"), lighting.get("sceneModel")))

@@ -89,6 +89,7 @@ namespace VexilTests
         private bool m_PlayMode;
         private PlayLog m_PlayLog;
         private bool m_SetUp;
+        private int m_ActiveBeforeBuild;
         private Camera m_HudCamera;
         private bool m_HudCameraOff = Environment.GetEnvironmentVariable("VEXIL_HUD_CAMERA") == "off";
         private HudCameraAlternation m_HudAlternation =
@@ -233,6 +234,10 @@ namespace VexilTests
                                          .TextQuadPrefab;
             HudSetup.SetUp();
             m_Builder.Initialise();
+            // Made but not yet laid out, the blocks take no part in play.
+            foreach (BlockRecord block in m_Builder.blockRecords)
+                if (block.gameObject.active)
+                    ++m_ActiveBeforeBuild;
             m_Builder.ResetTower();
             while (m_Builder.GetPlacedCount() < m_Builder.totalBlocks)
                 m_Builder.PlaceNextBlock();
@@ -424,7 +429,8 @@ namespace VexilTests
                     .Add("buildingLayer", m_Builder.buildingLayer.index)
                     .Add("buildingBlocks", m_Builder.buildingLayer.blockCount).Add("axes", axes.ToString())
                     .Add("visualCounts", counts).Add("gradeCounts", grades)
-                    .Add("firstName", names[0]).Add("lastName", names[names.Count - 1]));
+                    .Add("firstName", names[0]).Add("lastName", names[names.Count - 1])
+                    .Add("activeBeforeBuild", m_ActiveBeforeBuild));
         }
 
         private void ObserveLighting()
