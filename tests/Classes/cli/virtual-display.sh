@@ -96,12 +96,6 @@ wait_until() {
 # A pause is a read that times out on a pipe nobody writes.
 exec {output_pause_fd}<> <(:)
 
-# The last frame the player logged.
-last_frame() {
-    read_output
-    echo "$output_frame"
-}
-
 # frames N: until the player has logged N more frames.
 frames() {
     local from i

@@ -175,25 +175,12 @@ await_next() {
     await_shot $((newest + 30)) "$@"
 }
 
-# The frame of the newest picture written (0 before the first). In
-# lockstep the player stands at the one the last step read; otherwise it is
-# read from the whole output (a look through the kept descriptor, in the
-# subshell of a command substitution, would take lines from the waits'
-# reading).
-newest_shot() {
-    if [ -n "$lockstep" ]; then
-        echo "${newest_written[$view]:-0}"
-        return
-    fi
-    local line
-    line="$(grep "^Screenshot of frame" "$view/window" | tail -1)"
-    line="${line#Screenshot of frame }"
-    echo "${line%% *}"
-}
-# newest_frame: the same frame in $newest, read by the shell itself (a
-# command substitution costs a process, dear on a loaded machine, and the
-# steps ask for it at every click); outside lockstep the player's output is
-# read on through the kept descriptor first.
+# newest_frame: the frame of the newest picture written (0 before the
+# first) in $newest, read by the shell itself (a command substitution costs
+# a process, dear on a loaded machine, and the steps ask for it at every
+# click). In lockstep the player stands at the one the last step read;
+# otherwise the player's output is read on through the kept descriptor
+# first.
 newest_frame() {
     [ -n "$lockstep" ] || look
     newest="${newest_written[$view]:-0}"
