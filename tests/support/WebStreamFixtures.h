@@ -48,11 +48,14 @@ inline void AppendBigEndian(std::string& out, uint32_t value)
 inline std::string NoiseBytes(size_t length, uint32_t seed)
 {
     std::string bytes(length, '\0');
+    // Through a pointer: the tests' own code is unoptimised, and a string's
+    // iterators there are a function call a byte (megabytes of noise).
+    char* out = bytes.data();
     uint32_t state = seed * 2654435761u + 1;
-    for (char& byte : bytes)
+    for (size_t i = 0; i < length; ++i)
     {
         state = state * 1664525u + 1013904223u;
-        byte = char(state >> 24);
+        out[i] = char(state >> 24);
     }
     return bytes;
 }
@@ -118,15 +121,20 @@ inline std::string CompressedPart(const std::string& data, uint64_t declaredSize
     std::string out(reinterpret_cast<const char*>(properties), 5);
     for (int i = 0; i < 8; ++i)
         out += char(declaredSize >> (8 * i));
-    std::vector<uint8_t> buffer(data.size() + data.size() / 2 + 1024);
+    // The coded bytes are taken a block at a time: a buffer sized for the
+    // input would zero megabytes for a repetitive file that codes to a few
+    // kilobytes.
+    std::vector<uint8_t> buffer(size_t(1) << 16);
     stream.next_in = reinterpret_cast<const uint8_t*>(data.data());
     stream.avail_in = data.size();
-    stream.next_out = buffer.data();
-    stream.avail_out = buffer.size();
     lzma_ret result = LZMA_OK;
     while (result == LZMA_OK)
+    {
+        stream.next_out = buffer.data();
+        stream.avail_out = buffer.size();
         result = lzma_code(&stream, LZMA_FINISH);
-    out.append(reinterpret_cast<const char*>(buffer.data()), size_t(stream.total_out));
+        out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out);
+    }
     lzma_end(&stream);
     return result == LZMA_STREAM_END ? out : std::string();
 }
