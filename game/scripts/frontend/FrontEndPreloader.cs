@@ -25,11 +25,15 @@ namespace Vexil
         public static readonly string[] kPopupPictures = {
             FrontEndController.kDimTextureName, FrontEndController.kButtonTextureName,
             FrontEndController.kDefaultIconName, FrontEndController.kPanelTopName,
-            FrontEndController.kPanelMiddleName, FrontEndController.kPanelBottomName
+            FrontEndController.kPanelMiddleName, FrontEndController.kPanelBottomName,
+            FrontEndController.kTintedDimTextureName
         };
         // The materials drawn once with a picture of theirs.
         // (The other screens' background under the name it has on this view.)
-        public static readonly string[] kMaterials = { MenuBackground.kMaterialNames[1], "FrontEnd/OpaquePicture" };
+        // (A material without a picture of its own is drawn with the first
+        // picture held.)
+        public static readonly string[] kMaterials = { MenuBackground.kMaterialNames[1], "FrontEnd/OpaquePicture",
+                                                       FrontEndController.kPremultipliedMaterialName };
         // Frames a newly shown screen is left alone (its own first frames,
         // its pop-in), and the pictures or materials loaded in a frame after
         // that: a count, not a time, so that a run at a fixed frame rate
@@ -187,6 +191,14 @@ namespace Vexil
                         System.Runtime.CompilerServices.RuntimeHelpers.PrepareMethod(method.MethodHandle);
         }
 
+        private static Texture FirstHeldPicture()
+        {
+            foreach (Object held in s_Held)
+                if (held is Texture)
+                    return (Texture)held;
+            return null;
+        }
+
         // Keeps what was loaded; a material's picture, which it reads only
         // when first drawn otherwise, is read now too.
         private static void Hold(Object loaded)
@@ -263,8 +275,11 @@ namespace Vexil
             foreach (Texture picture in m_ToDraw)
                 Graphics.DrawTexture(beside, picture, whole, 0, 0, 0, 0, none);
             foreach (Material material in m_MaterialsToDraw)
-                if (material.mainTexture != null)
-                    Graphics.DrawTexture(beside, material.mainTexture, whole, 0, 0, 0, 0, none, material);
+            {
+                Texture picture = material.mainTexture != null ? material.mainTexture : FirstHeldPicture();
+                if (picture != null)
+                    Graphics.DrawTexture(beside, picture, whole, 0, 0, 0, 0, none, material);
+            }
             if (!m_ButtonsDrawn && m_ToDraw.Count > 0)
             {
                 m_ButtonsDrawn = true;
