@@ -118,6 +118,8 @@ namespace Vexil
             Hold(Resources.Load(MenuBackground.kTintedMaterialName, typeof(Material)));
             foreach (string name in kPopupPictures)
                 Hold(Resources.Load(name, typeof(Texture2D)));
+            // What the welcome notice's dimming is written with.
+            Hold(Resources.Load(FrontEndController.kPremultipliedMaterialName, typeof(Material)));
         }
 
         private static bool s_FirstDrawDue;
@@ -168,6 +170,16 @@ namespace Vexil
                     continue;
                 Graphics.DrawTexture(new Rect(-4f, -4f, 2f, 2f), picture, new Rect(0f, 0f, 1f, 1f), 0, 0, 0, 0,
                                      new Color(0f, 0f, 0f, 0f));
+                // And with the held material that has no picture of its own
+                // (the popup dimming's, whose drawing code the menu's first
+                // frame would otherwise make when the welcome notice shows).
+                foreach (Object other in s_Held)
+                {
+                    Material material = other as Material;
+                    if (material != null && material.mainTexture == null)
+                        Graphics.DrawTexture(new Rect(-4f, -4f, 2f, 2f), picture, new Rect(0f, 0f, 1f, 1f), 0, 0, 0,
+                                             0, new Color(0f, 0f, 0f, 0f), material);
+                }
                 return;
             }
         }
