@@ -30,10 +30,7 @@ namespace Vexil
         };
         // The materials drawn once with a picture of theirs.
         // (The other screens' background under the name it has on this view.)
-        // (A material without a picture of its own is drawn with the first
-        // picture held.)
-        public static readonly string[] kMaterials = { MenuBackground.kMaterialNames[1], "FrontEnd/OpaquePicture",
-                                                       FrontEndController.kPremultipliedMaterialName };
+        public static readonly string[] kMaterials = { MenuBackground.kMaterialNames[1], "FrontEnd/OpaquePicture" };
         // Frames a newly shown screen is left alone (its own first frames,
         // its pop-in), and the pictures or materials loaded in a frame after
         // that: a count, not a time, so that a run at a fixed frame rate
@@ -118,7 +115,7 @@ namespace Vexil
             Hold(Resources.Load(MenuBackground.kTintedMaterialName, typeof(Material)));
             foreach (string name in kPopupPictures)
                 Hold(Resources.Load(name, typeof(Texture2D)));
-            // What the welcome notice's dimming is written with.
+            // What the popup's dimming is written with.
             Hold(Resources.Load(FrontEndController.kPremultipliedMaterialName, typeof(Material)));
         }
 
@@ -170,18 +167,23 @@ namespace Vexil
                     continue;
                 Graphics.DrawTexture(new Rect(-4f, -4f, 2f, 2f), picture, new Rect(0f, 0f, 1f, 1f), 0, 0, 0, 0,
                                      new Color(0f, 0f, 0f, 0f));
-                // And with the held material that has no picture of its own
-                // (the popup dimming's, whose drawing code the menu's first
-                // frame would otherwise make when the welcome notice shows).
-                foreach (Object other in s_Held)
-                {
-                    Material material = other as Material;
-                    if (material != null && material.mainTexture == null)
-                        Graphics.DrawTexture(new Rect(-4f, -4f, 2f, 2f), picture, new Rect(0f, 0f, 1f, 1f), 0, 0, 0,
-                                             0, new Color(0f, 0f, 0f, 0f), material);
-                }
+                DrawDimmingOnce();
                 return;
             }
+        }
+
+        // The popup's dimming as it is written over the screen, beside it: a
+        // welcome notice on the menu's first frame then finds the driver's
+        // code for that state made (the dimming's picture is the one such
+        // picture, its material the one such material).
+        private static void DrawDimmingOnce()
+        {
+            Texture dimming = (Texture)Resources.Load(FrontEndController.kTintedDimTextureName, typeof(Texture2D));
+            Material material =
+                (Material)Resources.Load(FrontEndController.kPremultipliedMaterialName, typeof(Material));
+            if (dimming != null && material != null)
+                Graphics.DrawTexture(new Rect(-4f, -4f, 2f, 2f), dimming, new Rect(0f, 0f, 1f, 1f), 0, 0, 0, 0,
+                                     new Color(0f, 0f, 0f, 0f), material);
         }
 
         // In a start-up frame before the front end's level loads: the
@@ -201,14 +203,6 @@ namespace Vexil
                 foreach (System.Reflection.MethodInfo method in type.GetMethods(kDeclared))
                     if (!method.IsAbstract && !method.ContainsGenericParameters)
                         System.Runtime.CompilerServices.RuntimeHelpers.PrepareMethod(method.MethodHandle);
-        }
-
-        private static Texture FirstHeldPicture()
-        {
-            foreach (Object held in s_Held)
-                if (held is Texture)
-                    return (Texture)held;
-            return null;
         }
 
         // Keeps what was loaded; a material's picture, which it reads only
@@ -287,11 +281,8 @@ namespace Vexil
             foreach (Texture picture in m_ToDraw)
                 Graphics.DrawTexture(beside, picture, whole, 0, 0, 0, 0, none);
             foreach (Material material in m_MaterialsToDraw)
-            {
-                Texture picture = material.mainTexture != null ? material.mainTexture : FirstHeldPicture();
-                if (picture != null)
-                    Graphics.DrawTexture(beside, picture, whole, 0, 0, 0, 0, none, material);
-            }
+                if (material.mainTexture != null)
+                    Graphics.DrawTexture(beside, material.mainTexture, whole, 0, 0, 0, 0, none, material);
             if (!m_ButtonsDrawn && m_ToDraw.Count > 0)
             {
                 m_ButtonsDrawn = true;
