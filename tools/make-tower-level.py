@@ -802,6 +802,8 @@ def generated_resources():
     entries.append(("frontend/paneltileshalf", "FrontEndPanelTilesHalfTexture", ART_ASSETS))
     # The half-size copies it makes of the pictures marked "half".
     entries += [(name.lower() + "half", label + "Half", ART_ASSETS) for name, label in half_copied_pictures()]
+    # And the popup's dimming at the front end's tint.
+    entries.append(("frontend/popupdimtinted", "FrontEndPopupDimTextureTinted", ART_ASSETS))
     return entries
 
 
@@ -813,6 +815,22 @@ FRONT_END_SHADER = """Shader "Vexil/FrontEndBackground" {
     Pass {
       Cull Off Lighting Off ZWrite Off ZTest Always Fog { Mode Off }
       SetTexture [_MainTex] { constantColor [_Color] combine texture * constant }
+    }
+  }
+}
+"""
+
+
+# A picture whose colours are already multiplied by its alpha (the popup's
+# dimming at the front end's tint): written as it is over what is under it,
+# which keeps one minus the picture's alpha, the GUI's tint left aside.
+PREMULTIPLIED_PICTURE_SHADER = """Shader "Vexil/PremultipliedPicture" {
+  Properties { _MainTex ("Texture", 2D) = "white" {} }
+  SubShader {
+    Pass { Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+      Blend One OneMinusSrcAlpha
+      BindChannels { Bind "vertex", vertex Bind "texcoord", texcoord }
+      SetTexture [_MainTex] { combine texture }
     }
   }
 }
@@ -994,6 +1012,12 @@ def front_end_opaque_picture(level):
                                                                 "m_Offset": {"x": 0, "y": 0}}}],
                                       "m_Floats": [], "m_Colors": []}})
             level.resources.append(("FrontEnd/" + name + size, label))
+    level.add("FrontEndPremultipliedPictureShader", "Shader", {"m_Name": "Vexil/PremultipliedPicture",
+                                                               "m_Script": PREMULTIPLIED_PICTURE_SHADER})
+    level.add("FrontEndPremultipliedPicture", "Material", {
+        "m_Name": "PremultipliedPicture", "m_Shader": {"ref": "FrontEndPremultipliedPictureShader"},
+        "m_SavedProperties": {"m_TexEnvs": [], "m_Floats": [], "m_Colors": []}})
+    level.resources.append(("FrontEnd/PremultipliedPicture", "FrontEndPremultipliedPicture"))
 
 
 def owned_labels(objects, roots):

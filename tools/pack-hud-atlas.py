@@ -21,6 +21,8 @@ size. This program then:
       views where the background is drawn texel for pixel. The menu's
       panel tile gets a run of half-size copies under each other, sampled
       point by point, for the panels on views half the design's size.
+      The popup's dimming gets a copy at the tint the front end draws it
+      with, colour times alpha, sampled point by point.
 
 A piece whose PNG is missing or has another size than its rectangle is an
 error that names it; outputs are written whole or not at all.
@@ -231,6 +233,33 @@ def tile_run(png, png_dir):
     return texture(TILE_RUN[1], TILE_RUN[2], run, filter_mode=0)
 
 
+# The popup's dimming as the front end draws it: the GUI's tint (clear black,
+# FrontEndController.kDimColour, whose alpha reaches the vertices as 89 of
+# 255) doubled, as the GUI's own material doubles it, times each texel, the
+# colour then multiplied by the alpha. Written as it is over the screen with
+# premultiplied blending, it gives the pixels of the tinted picture blended
+# by its alpha, for a software GL's cheaper per-pixel path.
+DIM_COPY = ("FrontEndPopupDimTexture", (0, 0, 0, 89))
+
+
+def tinted_copy(label, name, png, png_dir, tint):
+    """The picture at a GUI tint, premultiplied (written beside it)."""
+    width, height, rows = read_png(os.path.join(png_dir, png))
+    factors = [min(2 * t, 255) for t in tint]
+    tinted = []
+    for row in rows:
+        line = bytearray(len(row))
+        for x in range(0, len(row), 4):
+            alpha = (row[x + 3] * factors[3] + 127) // 255
+            for c in range(3):
+                line[x + c] = (((row[x + c] * factors[c] + 127) // 255) * alpha + 127) // 255
+            line[x + 3] = alpha
+        tinted.append(line)
+    out = os.path.splitext(png)[0] + "-tinted.png"
+    write_png(os.path.join(png_dir, out), width, tinted)
+    return texture(label + "Tinted", name + "Tinted", out, filter_mode=0)
+
+
 def describe(pictures, png_dir, out, point=(), half=()):
     objects = [{"label": "SplashTexture", "class": "Texture2D",
                 "fields": {"m_Name": "Splash", "m_TextureFormat": 3, "m_MipMap": False,
@@ -250,6 +279,8 @@ def describe(pictures, png_dir, out, point=(), half=()):
             objects.append(half_copy(label, resource.split("/")[-1], png, png_dir))
         if label == TILE_RUN[0]:
             objects.append(tile_run(png, png_dir))
+        if label == DIM_COPY[0]:
+            objects.append(tinted_copy(label, resource.split("/")[-1], png, png_dir, DIM_COPY[1]))
     labels = [o["label"] for o in objects]
     if len(set(labels)) != len(labels):
         fail("a label is listed twice")

@@ -24,6 +24,12 @@ namespace Vexil
 
         // Texture resources of the popup.
         public const string kDimTextureName = "FrontEnd/PopupDim";
+        // The dimming at kDimColour, its colour times its alpha (made by the
+        // data builder), and the material that writes such a picture over
+        // the screen: the same pixels as the tinted dimming, for less of the
+        // rasteriser's time.
+        public const string kTintedDimTextureName = "FrontEnd/PopupDimTinted";
+        public const string kPremultipliedMaterialName = "FrontEnd/PremultipliedPicture";
         public const string kButtonTextureName = "FrontEnd/PopupButton";
         public const string kAlternateIconName = "FrontEnd/PopupIconQuestion";
         public const string kDefaultIconName = "FrontEnd/PopupIconInfo";
@@ -130,6 +136,9 @@ namespace Vexil
         public Rect iconRect;
         public string popupText = "";
         public Texture dimTexture, buttonTexture, defaultIcon, alternateIcon;
+        // Null where the data lacks them: the dimming is then drawn tinted.
+        public Texture tintedDimTexture;
+        public Material premultipliedMaterial;
         public Texture[] spinnerFrames = new Texture[4];
         // The number of choices of a list popup (style 5).
         public int popupChoices;
@@ -142,6 +151,8 @@ namespace Vexil
         public void LoadPopupTextures()
         {
             dimTexture = LoadTexture(kDimTextureName);
+            tintedDimTexture = (Texture)Resources.Load(kTintedDimTextureName, typeof(Texture2D));
+            premultipliedMaterial = (Material)Resources.Load(kPremultipliedMaterialName, typeof(Material));
             buttonTexture = LoadTexture(kButtonTextureName);
             alternateIcon = LoadTexture(kAlternateIconName);
             defaultIcon = LoadTexture(kDefaultIconName);

@@ -44,6 +44,11 @@ namespace Vexil
             // class's offset.
             dimImage = new GuiImage(0f, 0f, output.ScreenWidth(), output.ScreenHeight(), dimTexture);
             dimImage.Area = new Rect(0f, 0f, output.ScreenWidth(), output.ScreenHeight());
+            if (dimTexture != null && tintedDimTexture != null && premultipliedMaterial != null)
+            {
+                dimImage.Texture = tintedDimTexture;
+                dimImage.Material = premultipliedMaterial;
+            }
             int middles = size == 2 ? 3 : size == 1 ? 2 : 1;
             int topWidth = panelTop != null ? panelTop.width : 0;
             int height = (panelTop != null ? panelTop.height : 0) + middles * (panelMiddle != null ? panelMiddle.height : 0) +
@@ -199,19 +204,22 @@ namespace Vexil
         // The dimming over the screen but for the hole (which the popup's
         // frame covers anyway): the bands above and below it and the parts
         // beside it, each showing its part of the dimming picture.
+        // (A dimming with a material of its own is its picture already
+        // tinted, which the material writes as it is: the tint then changes
+        // nothing that shows.)
         public static void DrawDimAround(GuiImage dim, Rect hole, Color tint)
         {
             Rect area = dim.Area;
             if (hole.width <= 0f || hole.height <= 0f || area.width <= 0f || area.height <= 0f)
             {
-                dim.DrawTinted(tint);
+                DrawWholeDim(dim, tint);
                 return;
             }
             float x0 = Mathf.Max(hole.x, area.x), x1 = Mathf.Min(hole.x + hole.width, area.x + area.width);
             float y0 = Mathf.Max(hole.y, area.y), y1 = Mathf.Min(hole.y + hole.height, area.y + area.height);
             if (x1 <= x0 || y1 <= y0)
             {
-                dim.DrawTinted(tint);
+                DrawWholeDim(dim, tint);
                 return;
             }
             DrawDimPart(dim, tint, new Rect(area.x, area.y, area.width, y0 - area.y));
@@ -230,7 +238,12 @@ namespace Vexil
             Rect source = new Rect(uv.x + uv.width * (part.x - area.x) / area.width,
                                    uv.y + uv.height * (area.y + area.height - part.y - part.height) / area.height,
                                    uv.width * part.width / area.width, uv.height * part.height / area.height);
-            GuiImage.DrawTexture(dim.Visible, part, part, dim.Texture, source, tint, 0f, null);
+            GuiImage.DrawTexture(dim.Visible, part, part, dim.Texture, source, tint, 0f, dim.Material);
+        }
+
+        private static void DrawWholeDim(GuiImage dim, Color tint)
+        {
+            GuiImage.DrawTexture(dim.Visible, dim.Area, dim.Area, dim.Texture, dim.UvRect, tint, dim.Angle, dim.Material);
         }
 
         private void DrawPopupElements()

@@ -25,7 +25,8 @@ namespace Vexil
         public static readonly string[] kPopupPictures = {
             FrontEndController.kDimTextureName, FrontEndController.kButtonTextureName,
             FrontEndController.kDefaultIconName, FrontEndController.kPanelTopName,
-            FrontEndController.kPanelMiddleName, FrontEndController.kPanelBottomName
+            FrontEndController.kPanelMiddleName, FrontEndController.kPanelBottomName,
+            FrontEndController.kTintedDimTextureName
         };
         // The materials drawn once with a picture of theirs.
         // (The other screens' background under the name it has on this view.)
@@ -114,6 +115,8 @@ namespace Vexil
             Hold(Resources.Load(MenuBackground.kTintedMaterialName, typeof(Material)));
             foreach (string name in kPopupPictures)
                 Hold(Resources.Load(name, typeof(Texture2D)));
+            // What the popup's dimming is written with.
+            Hold(Resources.Load(FrontEndController.kPremultipliedMaterialName, typeof(Material)));
         }
 
         private static bool s_FirstDrawDue;
@@ -164,8 +167,23 @@ namespace Vexil
                     continue;
                 Graphics.DrawTexture(new Rect(-4f, -4f, 2f, 2f), picture, new Rect(0f, 0f, 1f, 1f), 0, 0, 0, 0,
                                      new Color(0f, 0f, 0f, 0f));
+                DrawDimmingOnce();
                 return;
             }
+        }
+
+        // The popup's dimming as it is written over the screen, beside it: a
+        // welcome notice on the menu's first frame then finds the driver's
+        // code for that state made (the dimming's picture is the one such
+        // picture, its material the one such material).
+        private static void DrawDimmingOnce()
+        {
+            Texture dimming = (Texture)Resources.Load(FrontEndController.kTintedDimTextureName, typeof(Texture2D));
+            Material material =
+                (Material)Resources.Load(FrontEndController.kPremultipliedMaterialName, typeof(Material));
+            if (dimming != null && material != null)
+                Graphics.DrawTexture(new Rect(-4f, -4f, 2f, 2f), dimming, new Rect(0f, 0f, 1f, 1f), 0, 0, 0, 0,
+                                     new Color(0f, 0f, 0f, 0f), material);
         }
 
         // In a start-up frame before the front end's level loads: the

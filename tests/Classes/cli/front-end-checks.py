@@ -16,6 +16,12 @@ Usage:
       height over the screen's, the quad 320 design units wide): every
       pixel is the mean of its block of the picture's pixels, within 2 a
       channel
+  front-end-checks.py dimmed FRAME PICTURE DIMMING RECT ALPHA
+      inside the rectangle the background shows the picture texel for
+      pixel (as texels checks it) under the dimming picture, stretched
+      point by point over the whole screen: each pixel is the background's
+      times one minus ALPHA times the dimming's alpha at that pixel, within
+      2 a channel
   front-end-checks.py picture FRAME PICTURE RECT [--skip RECT]...
       the picture stretched over the rectangle
   front-end-checks.py icon FRAME PICTURE RECT R,G,B plain|tinted
@@ -135,7 +141,7 @@ def background(frame, reference, named):
     return 1 if failures else 0
 
 
-def texels(frame, reference, where):
+def texels(frame, reference, where, dimming=None, alpha=0.0):
     x, y, w, h = (int(value) for value in rect(where))
     scale = reference.height // frame.height
     if scale < 1 or scale * frame.height != reference.height:
@@ -148,11 +154,18 @@ def texels(frame, reference, where):
             u, v = (column - left) * scale, row * scale
             want = [sum(reference.rows[v + j][4 * (u + i) + k] for i in range(scale) for j in range(scale)) /
                     (scale * scale) for k in range(3)]
+            if dimming is not None:
+                # The dimming's texel at the pixel's centre, rows from the top.
+                tu = int((column + 0.5) * dimming.width / frame.width)
+                tv = int((row + 0.5) * dimming.height / frame.height)
+                keep = 1.0 - alpha * dimming.rows[tv][4 * tu + 3] / 255.0
+                want = [value * keep for value in want]
             got = frame.rows[row][4 * column:4 * column + 3]
             miss = max(abs(got[k] - want[k]) for k in range(3))
             if miss > worst:
                 worst, at = miss, (column, row)
-    print("texels in %s: %.1f at most from the picture at 1/%d" % (where, worst, scale))
+    print("texels in %s: %.1f at most from the picture at 1/%d%s" %
+          (where, worst, scale, " under the dimming" if dimming is not None else ""))
     if worst > 2:
         print("the background: %.1f from the picture's texel at %s" % (worst, at))
         return 1
@@ -247,6 +260,8 @@ def run(args):
         return icon(frame, second, plain[3], plain[4], plain[5])
     if what == "texels" and len(plain) == 4:
         return texels(frame, second, plain[3])
+    if what == "dimmed" and len(plain) == 6:
+        return texels(frame, second, plain[4], load(plain[3]), float(plain[5]))
     if what == "picture" and len(plain) == 4:
         return picture(frame, second, plain[3], named)
     if what == "lit" and len(plain) == 5:

@@ -3,7 +3,9 @@
 # 768 x 1024, on pixels against the drawn art: a probe of the test data
 # shows message 3 with its OK button in the smallest frame once the front
 # end is up. The screen behind is dimmed (the background at about a third
-# of its light), the frame's three pieces lie where the layout puts them,
+# of its light; on the small screen, where the background lands texel for
+# pixel, each pixel the background's under the dimming picture at the
+# front end's tint, its alpha doubled as the GUI doubles it), the frame's three pieces lie where the layout puts them,
 # with the message drawn on the middle one, the icon above the message and
 # the button's face inside the frame's lower part.
 # Usage: vexil-front-end-popup-test.sh VEXIL FRAME_CHECK DATA_FOLDER ART_FOLDER
@@ -45,6 +47,11 @@ for size in 320x480 768x1024; do
     fi
     python3 "$pictures" background "$work/popup-$w.png" "$art/background0.png" --dim 0.33 --only $above --only $below
     check "popup-$w-dimmed" $? "the screen behind the popup is not dimmed"
+    if [ $w = 320 ]; then
+        python3 "$pictures" dimmed "$work/popup-$w.png" "$art/background0.png" "$art/popup-dim.png" $above 0.698 + \
+            dimmed "$work/popup-$w.png" "$art/background0.png" "$art/popup-dim.png" $below 0.698
+        check "popup-$w-dim-pixels" $? "the dimmed pixels are not the background's under the tinted dimming picture"
+    fi
     shot="$work/popup-$w.png"
     python3 "$pictures" picture "$shot" "$art/popup-top.png" $top --skip $over_top --skip $over_middle + \
         picture "$shot" "$art/popup-middle.png" $middle --skip $over_middle --skip $button + \
