@@ -1,6 +1,7 @@
-"""Pictures for the tests' checks: PNG reading, what makes a picture drawn
-rather than a flat fill, and comparing a region of a player's screenshot
-with the rasterised picture that should be drawn there."""
+"""Pictures for the tests' checks: PNG reading and writing, what makes a
+picture drawn rather than a flat fill, and comparing a region of a
+player's screenshot with the rasterised picture that should be drawn
+there."""
 import ctypes
 import itertools
 import struct
@@ -101,6 +102,20 @@ def _rows_by_libpng(data, width, height):
         return None
     whole = pixels.raw
     return [bytearray(whole[y * stride:(y + 1) * stride]) for y in range(height)]
+
+
+def _chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def write_flat(path, width, height, rgb):
+    """An 8-bit RGB PNG of one colour (RGB, a triple of 0-255) at PATH:
+    rows unfiltered, zlib's default compression, no chunk but IHDR, IDAT
+    and IEND (the same bytes for the same arguments every time)."""
+    rows = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                  + _chunk(b"IDAT", zlib.compress(rows)) + _chunk(b"IEND", b""))
 
 
 class Picture:

@@ -1,7 +1,10 @@
 // A 400 MB body from a server on 127.0.0.1 received by a download driven as
 // the player drives it (the transfers' poll once a frame, 60 frames a
 // second), beside the curl program fetching the same body from the same
-// server. The ratio is the download's time over curl's.
+// server. The ratio is the download's time over curl's. The body is past the
+// player's default cap on a download kept in memory ("www_max_download_mb",
+// 64 MB): the benchmark raises the cap to the body's size for its run, as
+// that setting does for the player.
 
 #include "benchmarks/support/BaselineRatio.h"
 
@@ -41,6 +44,8 @@ HttpTestServer& Server()
 void BM_WWWDownload400MB(benchmark::State& state)
 {
     const std::string url = Server().Url("/body");
+    const uint64_t savedCap = GetWWWMaxDownloadBytes();
+    SetWWWMaxDownloadBytes(kBodyBytes);
     const auto frame = std::chrono::microseconds(16667);
     MirelBench::BaselineRatio ratio;
     for (auto _ : state)
@@ -58,6 +63,7 @@ void BM_WWWDownload400MB(benchmark::State& state)
             state.SkipWithError(download->GetError() ? download->GetError() : "short body");
         download->Release();
     }
+    SetWWWMaxDownloadBytes(savedCap);
     const std::string command = "curl -s -o /dev/null " + url;
     ratio.Report(state,
                  [&]

@@ -20,7 +20,10 @@
 # part of it that the press changes (a thumb, a knob, a balance, a
 # message), the main menu back, the game paused and going on. The player
 # must end by itself when the window closes, with no exception, and leave
-# a profile that loads.
+# a profile that loads. Last, a program started as the player is,
+# standing at its picture, outlives the hang-up that the kernel sends to a
+# process group left without an outside parent while one of its processes
+# is stopped (what a test launched by a job that ends before it meets).
 # The player runs in lockstep with the steps (it stops at every picture,
 # and the clicks, keys and a drag's moves land while it stands; a drag
 # moves on by a picture a step), so every run meets the game on the same
@@ -337,5 +340,82 @@ printf '' >"$work/none.replay"
     >"$work/reload.out" 2>&1 </dev/null
 grep -q "ProfileManager: the profile in .* is loaded" "$work/reload.out"
 check profile-whole $? "$(grep -i profile "$work/reload.out" | head -3)"
+
+# A test launched by a job whose leader ends while the test goes on: the
+# test's process group is then left with no parent outside it in the
+# session, and the kernel hangs up (SIGHUP, then SIGCONT) every process of
+# such a group that holds a stopped one. A player standing at its picture
+# must not be among them: it goes on to its next picture. Here a job of its
+# own (L, the leader, and B, its child) stands for the test's group: B
+# starts a program as the tours start the player, which writes its
+# pictures' lines and stops itself at each as the player does (a player's
+# start would cost seconds of processor time for what the start alone
+# decides), and, once it stands at its first picture, a stopped sleep
+# beside it that the hang-up must end (so that the check knows the group
+# was left so); then L ends.
+orphaned="$work/orphaned"
+mkdir -p "$orphaned"
+mkfifo "$orphaned/ready" "$orphaned/result"
+set -m
+(
+    (
+        view="$orphaned"
+        vexil="$orphaned/stands-at-pictures"
+        printf '#!/bin/sh\nfor frame in 30 60; do\n    echo "Screenshot of frame $frame written"\n    kill -STOP $$\ndone\n' \
+            >"$vexil"
+        chmod +x "$vexil"
+        read -r _ _ _ leader _ <"/proc/$BASHPID/stat"
+        start_window_player "$data" 60
+        until_shot 30 120
+        stood=$?
+        set +m
+        sleep 600 </dev/null >/dev/null 2>&1 &
+        sleeper=$!
+        # Stopped once it is the sleep (the shell's child before the exec
+        # has its shell's handler for the hang-up), and known stopped.
+        for ((i = 0; i < 200; ++i)); do
+            name=""
+            { read -r name <"/proc/$sleeper/comm"; } 2>/dev/null
+            [ "$name" = sleep ] && break
+            pause 0.05
+        done
+        kill -STOP "$sleeper"
+        for ((i = 0; i < 200; ++i)); do
+            state=""
+            { read -r _ _ state _ <"/proc/$sleeper/stat"; } 2>/dev/null
+            [ "$state" = T ] && break
+            pause 0.05
+        done
+        # B itself outlives the hang-up whatever its shell's default.
+        trap : HUP
+        echo ready >"$orphaned/ready"
+        parent="$leader"
+        for ((i = 0; i < 600 && parent == leader; ++i)); do
+            pause 0.05
+            read -r _ _ _ parent _ <"/proc/$BASHPID/stat"
+        done
+        # The sleeper hung up within ten seconds of the leader's end.
+        for ((i = 0; i < 200; ++i)); do
+            kill -0 "$sleeper" 2>/dev/null || break
+            pause 0.05
+        done
+        kill -KILL "$sleeper" 2>/dev/null
+        wait "$sleeper"
+        sleeper_status=$?
+        until_shot 60 120
+        went_on=$?
+        end_player "$player"
+        echo "$stood $sleeper_status $went_on $(tail -3 "$view/window" | tr '\n' ' ')" >"$orphaned/result"
+    ) &
+    read -r _ <"$orphaned/ready"
+)
+set +m
+read -r -t 300 stood sleeper_status went_on rest <"$orphaned/result"
+[ "${stood:-1}" = 0 ]
+check orphaned-group-stood $? "the player did not stand at its first picture: $rest"
+[ "${sleeper_status:-}" = 129 ]
+check orphaned-group-hung-up $? "the stopped sleep was not hung up when the group was left without an outside parent (status ${sleeper_status:-none})"
+[ "${went_on:-1}" = 0 ]
+check orphaned-group-player-went-on $? "the player did not go on to its next picture: $rest"
 
 finish vexil-newcomer-window

@@ -19,17 +19,12 @@ here="$(dirname "$0")"
 
 app_id=123456789012345
 # Two small pictures for the friends.
-python3 - "$work" <<'PICTURES'
-import struct, sys, zlib
-def png(path, width, height, rgb):
-    rows = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-                  + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
-png(sys.argv[1] + "/bob.png", 200, 100, (40, 90, 200))
-png(sys.argv[1] + "/carol.png", 50, 50, (200, 60, 40))
+python3 - "$work" "$here/../../support" <<'PICTURES'
+import sys
+sys.path.insert(0, sys.argv[2])
+import pictures
+pictures.write_flat(sys.argv[1] + "/bob.png", 200, 100, (40, 90, 200))
+pictures.write_flat(sys.argv[1] + "/carol.png", 50, 50, (200, 60, 40))
 PICTURES
 cat >"$work/seed.json" <<'SEED'
 { "me": "100",
