@@ -213,8 +213,12 @@ function(mirel_precompiled_headers target carrier)
     # take the compiles that use it.
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     target_compile_options(${target} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+    # Clang also instantiates, once in the precompiled header, the templates
+    # that the headers themselves use (the test framework's, the standard
+    # library's), which every compile that reads it would otherwise
+    # instantiate again: about a fourteenth of a test executable's compile.
     if(mirel_test_compiler_id STREQUAL "Clang")
-      target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+      target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp -fpch-instantiate-templates)
     endif()
     target_precompile_headers(${target} PRIVATE ${ARGN})
   else()

@@ -70,7 +70,7 @@ TREES = {
     "tsan": ({"CC": "clang", "CXX": "clang++"},
              ["-DCMAKE_BUILD_TYPE=Debug", "-DCMAKE_C_FLAGS_DEBUG=-g1", "-DCMAKE_CXX_FLAGS_DEBUG=-g1",
               "-DMIREL_TSAN=ON", "-DMIREL_MANAGED=OFF", "-DMIREL_TEST_PCH=ON"],
-             ["mirel_libraries", "mirel_threaded_tests"]),
+             ["mirel_threaded_tests"]),
 }
 
 

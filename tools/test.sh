@@ -13,8 +13,9 @@
 #   of the damaged-data player runs, then the fuzz targets (every kept input
 #   as the gate, then a bounded exploration);
 # - one build of the lower layers without the managed runtime
-#   (-DMIREL_MANAGED=OFF) under ThreadSanitizer: every library, and every
-#   test labelled threaded run under it;
+#   (-DMIREL_MANAGED=OFF) under ThreadSanitizer: configured whole (no
+#   library may link a managed part), what the threaded tests link built,
+#   and every test labelled threaded run under it;
 # - no test leaves a file in the checkout.
 #
 # MIREL_JOBS: parallel jobs for builds and tests (default: one per core).
@@ -232,9 +233,13 @@ stage "lower layers without the managed runtime, under ThreadSanitizer"
 # time.
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DMIREL_TSAN=ON -DMIREL_MANAGED=OFF -DMIREL_TEST_PCH=ON >/dev/null
-# Every library, so that the lower layers keep building without the managed
-# runtime, and the threaded tests.
-cmake --build build-tsan -j "$jobs" --target mirel_libraries mirel_threaded_tests
+# The threaded tests and what they link. That the lower layers build without
+# the managed runtime is held by the configure above (no library links a
+# managed part: CMakeLists.txt), the layer check (none includes the runtime's
+# headers) and the other two trees (every library's sources compile, with g++
+# and with clang): the libraries that no threaded test links are not built
+# again here.
+cmake --build build-tsan -j "$jobs" --target mirel_threaded_tests
 # Every test labelled threaded in the normal build must be in this one.
 threaded_count() {
     ctest --test-dir "$1" -N -L threaded | sed -n 's/^Total Tests: //p'
