@@ -326,6 +326,12 @@ function(mirel_add_test_dir name)
     add_test(NAME ${name}.WholeShuffled COMMAND ${name} --gtest_shuffle ${whole_filter}
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
     set_tests_properties(${name}.WholeShuffled PROPERTIES LABELS "whole;${label}" TIMEOUT 1800)
+    if(NOT ARG_THREADED)
+      # Software GL draws on the test's own thread: its rasteriser's threads
+      # would only wait on each other for these small frames (the pixels
+      # are the same), as in the player tests.
+      set_tests_properties(${name}.WholeShuffled PROPERTIES ENVIRONMENT LP_NUM_THREADS=0)
+    endif()
     if(NOT TARGET mirel_native_tests)
       add_custom_target(mirel_native_tests)
       add_custom_target(mirel_threaded_tests)
