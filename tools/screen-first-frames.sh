@@ -18,7 +18,10 @@
 # same three figures in the main thread's processor time (the first frame
 # there being the one with the most of it, picked the same way), which
 # other processes on the core do not swell, then the start-up: how long
-# after the process started the menu's first frame was drawn.
+# after the process started the menu's first frame was drawn, and what the
+# menu's idle frames cost while the preloader works through them (the
+# set-up run's frames from the end of its quiet second to the tap: the
+# median, the 90th percentile and the slowest, main-thread processor time).
 #
 # SHOTS=DIR keeps a picture of each screen's last frame there, to see that
 # the taps reached it.
@@ -103,6 +106,11 @@ for ((round = 0; round < rounds; ++round)); do
                 echo "$name, $way run: no first frame with ten after it" >&2
                 exit 1
             }
+            if [ "$name" = setup ]; then
+                awk -v open="$open" '$1 > 60 && $1 < open { print ($4 == "" ? 0 : $4) }' "$out/frames" | sort -n |
+                    awk '{ v[NR] = $1 } END { if (NR) printf "%.2f %.2f %.2f\n", v[int((NR + 1) / 2)], v[int(NR * 0.9)], v[NR] }' \
+                        >>"$out/idle-$way"
+            fi
             if [ "$name" = menu ]; then
                 sed -nE 's/^First frame with draw calls: frame [0-9]+, drawn ([0-9.]+) ms after process start.*/\1/p' \
                     "$out/run" >>"$out/start-$way"
@@ -126,5 +134,10 @@ for entry in "${screen_taps[@]}"; do
 done
 for way in first second; do
     [ -s "$out/start-$way" ] && echo "start to the menu's first frame, $way run: $(median %.2f <"$out/start-$way") ms"
+done
+for way in first second; do
+    f="$out/idle-$way"
+    [ -s "$f" ] && echo "the menu idling, $way run, cpu ms: median $(cut -d' ' -f1 "$f" | median %.2f)," \
+        "90th percentile $(cut -d' ' -f2 "$f" | median %.2f), slowest $(cut -d' ' -f3 "$f" | median %.2f)"
 done
 exit 0

@@ -44,14 +44,22 @@ namespace Vexil
         public static Texture2D LoadTexture(string name)
         {
             Texture2D picture = (Texture2D)ApplicationController.LoadResource(name, typeof(Texture2D));
-            Vector2 scale = ApplicationController.layoutScale;
-            if (picture != null && scale.x == 0.5f && scale.y == 0.5f)
-            {
-                Texture2D half = (Texture2D)Resources.Load(name + kHalfCopySuffix, typeof(Texture2D));
-                if (half != null)
-                    GuiElementOutput.AddHalfCopy(picture, half);
-            }
+            LoadHalfCopy(name, picture);
             return picture;
+        }
+
+        // The half-size copy of the picture loaded by that name, on views
+        // half the design's size and where the data has one, made the one
+        // drawn in its place; null otherwise.
+        public static Texture2D LoadHalfCopy(string name, Texture2D picture)
+        {
+            Vector2 scale = ApplicationController.layoutScale;
+            if (picture == null || scale.x != 0.5f || scale.y != 0.5f)
+                return null;
+            Texture2D half = (Texture2D)Resources.Load(name + kHalfCopySuffix, typeof(Texture2D));
+            if (half != null)
+                GuiElementOutput.AddHalfCopy(picture, half);
+            return half;
         }
 
         public const string kHalfCopySuffix = "Half";

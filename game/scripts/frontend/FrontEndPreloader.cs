@@ -6,7 +6,9 @@ namespace Vexil
     // Brings the front end's pictures in before their screens open, so that a
     // screen's first frame does not pay for them: while the shown screen
     // idles, a few pictures a frame are loaded (read and uploaded) and held,
-    // and each is drawn once in the next GUI pass, just off the screen,
+    // with the half-size copies that small views draw in their place, and
+    // each is drawn once in the next GUI pass as the screens draw it (the
+    // copy where there is one, point-sampled), just off the screen,
     // which has the driver make the drawing code for that picture's kind of
     // texture before a screen needs it. The materials that screens draw
     // their pictures with (the buttons' glow and tint, the other screens'
@@ -52,9 +54,14 @@ namespace Vexil
         private int m_Screen = -1;
         private int m_ScreenFrames;
 
-        private static bool Done
+        private static bool PicturesDone
         {
             get { return s_Next >= kPictures.Length && s_NextMaterial >= kMaterials.Length; }
+        }
+
+        private static bool Done
+        {
+            get { return PicturesDone && s_ScreenScripts.Done; }
         }
 
         // The names come from the screens themselves (their picture lists
@@ -110,17 +117,29 @@ namespace Vexil
         private static void HoldMenuPictures()
         {
             foreach (string name in MainMenuScreen.kTextureNames)
-                Hold(Resources.Load(name, typeof(Texture2D)));
+            {
+                Texture drawn = LoadPicture(name);
+                if (s_FirstPicture == null && drawn != null)
+                {
+                    s_FirstPicture = drawn;
+                    s_MenuFace = (Texture)Resources.Load(name, typeof(Texture2D));
+                }
+            }
             Hold(Resources.Load(MenuBackground.MaterialName(0, Screen.width, Screen.height), typeof(Material)));
             Hold(Resources.Load(MenuBackground.kTintedMaterialName, typeof(Material)));
             foreach (string name in kPopupPictures)
-                Hold(Resources.Load(name, typeof(Texture2D)));
+                LoadPicture(name);
             // What the popup's dimming is written with.
             Hold(Resources.Load(FrontEndController.kPremultipliedMaterialName, typeof(Material)));
         }
 
         private static bool s_FirstDrawDue;
         private static bool s_Released;
+        // The first menu picture as the menu draws it (its half-size copy
+        // where it has one) and as a button's face (the picture itself,
+        // which a pressed button draws scaled).
+        private static Texture s_FirstPicture;
+        private static Texture s_MenuFace;
 
         // Play draws none of the front end's pictures: on the way to a game
         // they are let go, and the level change unloads what no screen
@@ -133,6 +152,7 @@ namespace Vexil
             s_Next = 0;
             s_NextMaterial = 0;
             s_FirstDrawDue = false;
+            s_FirstPicture = s_MenuFace = null;
             s_Released = true;
         }
 
@@ -148,28 +168,22 @@ namespace Vexil
 
         // The application controller's GUI pass calls it: in the first
         // repaint after LoadMenuPictures, one picture is drawn beside the
-        // screen in no colour. The process's first draw is where the driver
-        // sets itself up (its code generator, its scene and vertex memory);
-        // done in a start-up frame, which shows nothing yet, that no longer
-        // falls on the menu's first frame. Drawing every menu picture here
-        // as well was tried: the driver's code for this draw's state is not
-        // what the menu's draws need, so it cost start-up more than it saved
-        // the menu.
+        // screen in no colour, as the menu draws it. The process's first
+        // draw is where the driver sets itself up (its code generator, its
+        // scene and vertex memory); done in a start-up frame, which shows
+        // nothing yet, that no longer falls on the menu's first frame.
+        // Drawing every menu picture here as well was tried: the driver's
+        // code for this draw's state is not what the menu's draws need, so
+        // it cost start-up more than it saved the menu.
         public static void DrawFirstPicture()
         {
             if (!s_FirstDrawDue || Event.current.type != EventType.Repaint)
                 return;
             s_FirstDrawDue = false;
-            foreach (Object held in s_Held)
-            {
-                Texture picture = held as Texture;
-                if (picture == null)
-                    continue;
-                Graphics.DrawTexture(new Rect(-4f, -4f, 2f, 2f), picture, new Rect(0f, 0f, 1f, 1f), 0, 0, 0, 0,
+            if (s_FirstPicture != null)
+                Graphics.DrawTexture(new Rect(-4f, -4f, 2f, 2f), s_FirstPicture, new Rect(0f, 0f, 1f, 1f), 0, 0, 0, 0,
                                      new Color(0f, 0f, 0f, 0f));
-                DrawDimmingOnce();
-                return;
-            }
+            DrawDimmingOnce();
         }
 
         // The popup's dimming as it is written over the screen, beside it: a
@@ -186,23 +200,60 @@ namespace Vexil
                                      new Color(0f, 0f, 0f, 0f), material);
         }
 
-        // In a start-up frame before the front end's level loads: the
-        // methods of the scripts that the main menu's first frame wakes,
-        // lays out and draws with are compiled now, so that frame does not
-        // wait for the runtime to compile each on its first call.
+        // The scripts that the main menu's first frame wakes, lays out and
+        // draws with, and the engine classes they call.
+        public static readonly System.Type[] kMenuScripts = {
+            typeof(FrontEndController), typeof(MainMenuScreen), typeof(ScreenBase), typeof(MenuBackground),
+            typeof(MenuBackgroundCover), typeof(GuiButton), typeof(GuiWidget), typeof(GuiMetrics), typeof(PointerInput),
+            typeof(FrontEndPreloader), typeof(GuiElementOutput), typeof(GuiLabel), typeof(GuiIconRow), typeof(GuiImage),
+            typeof(GuiRoot), typeof(Dictionary<int, Texture>), typeof(Graphics), typeof(Material), typeof(Mesh),
+            typeof(Texture), typeof(Input), typeof(Matrix4x4)
+        };
+
+        // The scripts that the other screens' and play's first frames run
+        // (those the menu's list has are not compiled twice), in the order a
+        // player is likely to meet them.
+        public static readonly System.Type[] kScreenScripts = {
+            // The game set-up screen and the shop behind it.
+            typeof(GameSetupScreen), typeof(GuiImageStrip), typeof(GuiButtonStrip), typeof(StaticStringList),
+            typeof(GuiIconLabel), typeof(GUIStyle), typeof(ItemShopScreen), typeof(List<Rect>),
+            // The settings, the leaderboard and the achievements.
+            typeof(SettingsScreen), typeof(GuiScrollList), typeof(LeaderboardScreen), typeof(LeaderboardClient),
+            typeof(AchievementsScreen), typeof(AchievementsLayout),
+            // Play: the tower, its blocks and the game's interface.
+            typeof(GameplayController), typeof(TowerBuilder), typeof(TowerBlock), typeof(BlockPicker),
+            typeof(InGameInterface), typeof(CameraOrbit), typeof(QuadMarkerSpawner), typeof(QuadBuilder),
+            typeof(SceneLighting), typeof(BlockImpactSound), typeof(Rigidbody), typeof(GameObject), typeof(Component),
+            typeof(Transform), typeof(PhysicMaterial), typeof(Renderer), typeof(Collider), typeof(Physics),
+            // The online screens and the requests they send.
+            typeof(OnlineAccountScreen), typeof(OnlineGamesScreen), typeof(OpponentPickerScreen), typeof(OnlineAccount),
+            typeof(RequestRunner), typeof(ClientRoutine), typeof(SessionRenewal), typeof(AsyncPlayClient)
+        };
+        // Methods compiled a frame while a screen idles.
+        public const int kCompilesPerFrame = 4;
+        private static readonly ScriptWarmUp s_ScreenScripts = new ScriptWarmUp(kScreenScripts);
+
+        // In a start-up frame before the front end's level loads: the menu's
+        // scripts are compiled now, so that its first frame does not wait for
+        // the runtime to compile each on its first call.
         public static void CompileMenuScripts()
         {
-            System.Type[] types = { typeof(FrontEndController), typeof(MainMenuScreen), typeof(ScreenBase),
-                                    typeof(MenuBackground), typeof(MenuBackgroundCover), typeof(GuiButton),
-                                    typeof(GuiWidget), typeof(GuiMetrics), typeof(PointerInput), typeof(FrontEndPreloader) };
-            const System.Reflection.BindingFlags kDeclared =
-                System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.Static |
-                System.Reflection.BindingFlags.Public | System.Reflection.BindingFlags.NonPublic |
-                System.Reflection.BindingFlags.DeclaredOnly;
-            foreach (System.Type type in types)
-                foreach (System.Reflection.MethodInfo method in type.GetMethods(kDeclared))
-                    if (!method.IsAbstract && !method.ContainsGenericParameters)
-                        System.Runtime.CompilerServices.RuntimeHelpers.PrepareMethod(method.MethodHandle);
+            ScriptWarmUp.Compile(kMenuScripts);
+        }
+
+        // A picture and, on views half the design's size, its half-size copy
+        // as the screens load them, both held; what the screens draw in its
+        // place (the copy where there is one), or null when the data lacks
+        // the picture.
+        private static Texture LoadPicture(string name)
+        {
+            Texture2D picture = (Texture2D)Resources.Load(name, typeof(Texture2D));
+            if (picture == null)
+                return null;
+            Hold(picture);
+            Texture2D half = FrontEndController.LoadHalfCopy(name, picture);
+            Hold(half);
+            return half != null ? half : picture;
         }
 
         // Keeps what was loaded; a material's picture, which it reads only
@@ -240,8 +291,9 @@ namespace Vexil
             ++m_ScreenFrames;
             if (Done || m_ScreenFrames <= kQuietFrames || Input.touchCount > 0)
                 return;
-            for (int i = 0; i < kLoadsPerFrame && !Done; ++i)
+            for (int i = 0; i < kLoadsPerFrame && !PicturesDone; ++i)
                 LoadNext();
+            s_ScreenScripts.Next(kCompilesPerFrame);
         }
 
         // One material (the other screens' background first: every screen
@@ -262,11 +314,9 @@ namespace Vexil
                 m_MaterialsToDraw.Add(material);
                 return;
             }
-            Texture picture = (Texture)Resources.Load(kPictures[s_Next++], typeof(Texture2D));
-            if (picture == null)
-                return;
-            Hold(picture);
-            m_ToDraw.Add(picture);
+            Texture picture = LoadPicture(kPictures[s_Next++]);
+            if (picture != null)
+                m_ToDraw.Add(picture);
         }
 
         void OnGUI()
@@ -286,9 +336,10 @@ namespace Vexil
             if (!m_ButtonsDrawn && m_ToDraw.Count > 0)
             {
                 m_ButtonsDrawn = true;
-                Texture face = m_ToDraw[0];
+                Texture face = s_MenuFace != null ? s_MenuFace : m_ToDraw[0];
+                Texture glow = GuiButton.GlowTexture != null ? GuiButton.GlowTexture : face;
                 if (GuiButton.GlowMaterial != null)
-                    Graphics.DrawTexture(beside, face, whole, 0, 0, 0, 0, none, GuiButton.GlowMaterial);
+                    Graphics.DrawTexture(beside, glow, whole, 0, 0, 0, 0, none, GuiButton.GlowMaterial);
                 if (GuiButton.TintMaterial != null)
                     Graphics.DrawTexture(beside, face, whole, 0, 0, 0, 0, none, GuiButton.TintMaterial);
             }
