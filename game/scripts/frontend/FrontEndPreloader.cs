@@ -183,21 +183,6 @@ namespace Vexil
             if (s_FirstPicture != null)
                 Graphics.DrawTexture(new Rect(-4f, -4f, 2f, 2f), s_FirstPicture, new Rect(0f, 0f, 1f, 1f), 0, 0, 0, 0,
                                      new Color(0f, 0f, 0f, 0f));
-            DrawDimmingOnce();
-        }
-
-        // The popup's dimming as it is written over the screen, beside it: a
-        // welcome notice on the menu's first frame then finds the driver's
-        // code for that state made (the dimming's picture is the one such
-        // picture, its material the one such material).
-        private static void DrawDimmingOnce()
-        {
-            Texture dimming = (Texture)Resources.Load(FrontEndController.kTintedDimTextureName, typeof(Texture2D));
-            Material material =
-                (Material)Resources.Load(FrontEndController.kPremultipliedMaterialName, typeof(Material));
-            if (dimming != null && material != null)
-                Graphics.DrawTexture(new Rect(-4f, -4f, 2f, 2f), dimming, new Rect(0f, 0f, 1f, 1f), 0, 0, 0, 0,
-                                     new Color(0f, 0f, 0f, 0f), material);
         }
 
         // The scripts that the main menu's first frame wakes, lays out and
