@@ -98,9 +98,18 @@ std::string FrameTimeStatistics::FormatFrameList() const
         std::snprintf(line, sizeof(line), "%d %.3f %d", int(i + 1), m_Frames[i] * 1000.0,
                       i < m_DrawCalls.size() ? m_DrawCalls[i] : -1);
         list += line;
+        // The columns are read by position: a frame with a compile count
+        // keeps the processor time's place.
         if (i < m_ThreadTimes.size())
         {
             std::snprintf(line, sizeof(line), " %.3f", m_ThreadTimes[i] * 1000.0);
+            list += line;
+        }
+        else if (!m_CompiledMethods.empty())
+            list += " -1";
+        if (!m_CompiledMethods.empty())
+        {
+            std::snprintf(line, sizeof(line), " %lld", i < m_CompiledMethods.size() ? m_CompiledMethods[i] : -1LL);
             list += line;
         }
         list += '\n';

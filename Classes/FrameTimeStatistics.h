@@ -23,6 +23,9 @@ public:
     // the same order: what the frame cost with the waits for other work on
     // its core left out (a figure that holds on a loaded machine).
     void AddThreadTime(double seconds) { m_ThreadTimes.push_back(seconds); }
+    // The methods the managed runtime compiled during a frame, in the same
+    // order; -1 where they were not counted.
+    void AddCompiledMethods(long long methods) { m_CompiledMethods.push_back(methods); }
     // When the first frame had been drawn, in seconds since the process
     // started.
     void SetFirstFrameDrawn(double secondsSinceProcessStart) { m_FirstFrameDrawn = secondsSinceProcessStart; }
@@ -57,13 +60,16 @@ public:
     // from 1, its work in milliseconds to three places, its draw calls, -1
     // where they were not counted), for a tool that finds when a screen
     // opened and what its first frames cost; then, where it was counted,
-    // the main thread's processor time of the frame in milliseconds.
+    // the main thread's processor time of the frame in milliseconds; then,
+    // where the compiled methods were added, their number (-1 where they
+    // were not counted), after a processor time of -1 where that was not.
     std::string FormatFrameList() const;
 
 private:
     std::vector<double> m_Frames;
     std::vector<int> m_DrawCalls;
     std::vector<double> m_ThreadTimes;
+    std::vector<long long> m_CompiledMethods;
     std::vector<double> m_DrawnAt;
     double m_FirstFrameDrawn = 0.0;
 };

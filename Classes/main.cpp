@@ -199,7 +199,12 @@ public:
         : m_Engine(engine)
         , m_Options(options)
         , m_Clock(clock)
+        , m_CountCompiledMethods(options.quitAfterFrames > 0 && !options.frameTimesPath.empty())
     {
+        // The frame list says how many methods the runtime compiled in each
+        // frame; a run without one has nothing counted.
+        if (m_CountCompiledMethods)
+            CountCompiledManagedMethods();
     }
 
     void PlayerStartup(const std::string& bundlePath) override { m_Engine.PlayerStartup(bundlePath); }
@@ -222,6 +227,7 @@ public:
             drawingDevice->SetScreenDrawsSkipped(!IsPicturedFrame(m_Frames + 1));
         const RealClock::time_point begin = RealClock::now();
         const double threadBegin = ThreadSeconds();
+        const long long compiledBegin = m_CountCompiledMethods ? GetCompiledManagedMethodCount() : -1;
         if (movieFrame)
         {
             // The frame before is shown now, as the player's loop shows it.
@@ -255,6 +261,11 @@ public:
             if (GfxDevice* device = GetGfxDevicePtr())
                 m_FrameTimes.AddDrawCalls(device->GetFrameStats().drawCalls);
             m_FrameTimes.AddThreadTime(ThreadSeconds() - threadBegin);
+            if (m_CountCompiledMethods)
+            {
+                const long long compiledEnd = GetCompiledManagedMethodCount();
+                m_FrameTimes.AddCompiledMethods(compiledEnd < 0 ? -1 : compiledEnd - std::max(compiledBegin, 0LL));
+            }
             m_FrameTimes.AddFrameDrawnAt(std::chrono::duration<double>(end - ProcessStartTime()).count());
         }
         if (m_Frames == 0)
@@ -328,6 +339,7 @@ private:
     PlayerEntryPoints& m_Engine;
     PlayerOptions m_Options;
     FrameStepClock* m_Clock;
+    bool m_CountCompiledMethods;
     int m_Frames = 0;
     bool m_FrameDrawn = true;
     FrameTimeStatistics m_FrameTimes;

@@ -17,7 +17,9 @@
 # frame's work, the tenth's, their ratio and the tenth's draw calls, the
 # same three figures in the main thread's processor time (the first frame
 # there being the one with the most of it, picked the same way), which
-# other processes on the core do not swell, then the start-up: how long
+# other processes on the core do not swell, the most methods the managed
+# runtime compiled in one frame of the 60 from the tap (the menu: in its
+# first frame; the frame list's last column), then the start-up: how long
 # after the process started the menu's first frame was drawn, and what the
 # menu's idle frames cost while the preloader works through them (the
 # set-up run's frames from the end of its quiet second to the tap: the
@@ -69,26 +71,29 @@ run() {
     }
 }
 
-# figures OPEN: "first tenth ratio draws first-cpu tenth-cpu cpu-ratio" of
-# the frame list, the first frame being the slowest from OPEN on (OPEN 0:
-# the first frame with draw calls whose next frame draws too), by the
-# clock for the first three figures and by processor time for the last
-# three.
+# figures OPEN: "first tenth ratio draws first-cpu tenth-cpu cpu-ratio
+# compiled" of the frame list, the first frame being the slowest from OPEN
+# on (OPEN 0: the first frame with draw calls whose next frame draws too),
+# by the clock for the first three figures and by processor time for the
+# three after them; compiled is the most of any frame from OPEN on (OPEN 0:
+# the first frame's).
 figures() {
-    awk -v open="$1" '{ ms[$1] = $2; draws[$1] = $3; cpu[$1] = ($4 == "" ? 0 : $4); last = $1 }
+    awk -v open="$1" '{ ms[$1] = $2; draws[$1] = $3; cpu[$1] = ($4 == "" ? 0 : $4); jit[$1] = ($5 == "" ? -1 : $5); last = $1 }
         END {
-            first = 0; busiest = 0
+            first = 0; busiest = 0; compiled = -1
             if (open == 0) {
                 for (f = 1; f <= last; ++f) if (draws[f] > 0 && (f == last || draws[f + 1] > 0)) { first = f; break }
                 busiest = first
+                compiled = jit[first]
             } else for (f = open; f <= open + 60 && f <= last; ++f) {
                 if (!first || ms[f] > ms[first]) first = f
                 if (!busiest || cpu[f] > cpu[busiest]) busiest = f
+                if (jit[f] > compiled) compiled = jit[f]
             }
             if (!first || first + 9 > last || busiest + 9 > last) exit 1
             t = ms[first + 9]; c = cpu[busiest + 9]
-            printf "%.2f %.2f %.1f %d %.2f %.2f %.1f\n", ms[first], t, (t > 0 ? ms[first] / t : 0), draws[first + 9],
-                cpu[busiest], c, (c > 0 ? cpu[busiest] / c : 0)
+            printf "%.2f %.2f %.1f %d %.2f %.2f %.1f %d\n", ms[first], t, (t > 0 ? ms[first] / t : 0), draws[first + 9],
+                cpu[busiest], c, (c > 0 ? cpu[busiest] / c : 0), compiled
         }' "$out/frames"
 }
 
@@ -119,8 +124,8 @@ for ((round = 0; round < rounds; ++round)); do
     done
 done
 
-printf '%-13s %-7s %10s %10s %8s %6s %9s %9s %9s\n' screen run "first ms" "tenth ms" ratio draws "first cpu" \
-    "tenth cpu" "cpu ratio"
+printf '%-13s %-7s %10s %10s %8s %6s %9s %9s %9s %8s\n' screen run "first ms" "tenth ms" ratio draws "first cpu" \
+    "tenth cpu" "cpu ratio" compiled
 for entry in "${screen_taps[@]}"; do
     IFS='|' read -r name _ <<<"$entry"
     [[ " $wanted " == *" $name "* ]] || continue
@@ -129,6 +134,7 @@ for entry in "${screen_taps[@]}"; do
         printf '%-13s %-7s' "$name" "$way"
         for column in 1 2 3 4; do printf ' %*s' $((column < 3 ? 10 : column == 3 ? 8 : 6)) "$(cut -d' ' -f$column "$f" | median %.2f)"; done
         for column in 5 6 7; do printf ' %9s' "$(cut -d' ' -f$column "$f" | median %.2f)"; done
+        printf ' %8s' "$(cut -d' ' -f8 "$f" | median %.0f)"
         echo
     done
 done

@@ -139,6 +139,16 @@ bool IsManagedRuntimeRunning()
     return gScriptingState->runtimeRunning;
 }
 
+void CountCompiledManagedMethods()
+{
+    MonoCompat::CountCompiledMethods();
+}
+
+long long GetCompiledManagedMethodCount()
+{
+    return IsManagedRuntimeRunning() ? MonoCompat::GetCompiledMethodCount() : -1;
+}
+
 void ConfigureRuntimeSecurity()
 {
     MonoCompat::InstallPlatformAssemblyCallback(&IsPlatformAssemblyCallback);

@@ -21,6 +21,11 @@ int InitializeManagedRuntime(const std::vector<std::string>& searchFolders, cons
 void PrepareManagedRuntimeEnvironment();
 void ShutdownManagedRuntime();
 bool IsManagedRuntimeRunning();
+// For measurements: from the first call on (before the runtime starts or
+// after), the runtime counts the methods it compiles to machine code. The
+// count is -1 until the runtime runs or when nothing asked for it.
+void CountCompiledManagedMethods();
+long long GetCompiledManagedMethodCount();
 
 // Run before every assembly load: the platform-assembly test, the security
 // and verifier modes off, socket security off.

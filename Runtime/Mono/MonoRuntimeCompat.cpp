@@ -6,6 +6,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <mono/metadata/profiler.h>
+
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -275,6 +278,36 @@ void CollectGarbage()
     // has no "blocking" state to leave first, so the embedding interface's
     // collection is called directly, from any attached thread.
     mono_gc_collect(mono_gc_max_generation());
+}
+
+namespace
+{
+// Counted on whichever thread compiles; read by the main thread between
+// frames, where a count a few methods late is of no matter.
+std::atomic<long long> gCompiledMethods{0};
+std::atomic<bool> gCountingCompiledMethods{false};
+
+void OnMethodCompiled(MonoProfiler*, MonoMethod*, MonoJitInfo*)
+{
+    gCompiledMethods.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
+void CountCompiledMethods()
+{
+    if (gCountingCompiledMethods.exchange(true))
+        return;
+    // The runtime keeps the profiler for the rest of the process; it has no
+    // state of its own, only the callback.
+    MonoProfilerHandle handle = mono_profiler_create(nullptr);
+    mono_profiler_set_jit_done_callback(handle, &OnMethodCompiled);
+}
+
+long long GetCompiledMethodCount()
+{
+    if (!gCountingCompiledMethods.load(std::memory_order_relaxed))
+        return -1;
+    return gCompiledMethods.load(std::memory_order_relaxed);
 }
 
 void OpenDebugInformation(MonoImage* image, const std::string& assemblyFilePath)

@@ -69,6 +69,12 @@ bool IsRuntimeRunning();
 // A full collection of the managed heap.
 void CollectGarbage();
 
+// From the first call on, the runtime counts the methods it compiles (a
+// profiler whose only callback adds one to a counter). Safe to call again.
+void CountCompiledMethods();
+// The methods compiled since counting started; -1 when it has not.
+long long GetCompiledMethodCount();
+
 // Opens the debug information that the compiler wrote beside an assembly
 // ("<assembly>.mdb") for an image that was loaded from memory; nothing when
 // there is none.

@@ -130,6 +130,26 @@ TEST(FrameTimeStatistics, TheFrameListHasEveryFrameFromTheFirst)
     timed.AddDrawCalls(12);
     timed.AddThreadTime(0.0031234);
     EXPECT_EQ("1 4.000 12 3.123\n", timed.FormatFrameList());
+
+    // With the managed runtime's compiled methods counted as the last
+    // column: -1 for a frame before the runtime ran, and for a frame left
+    // out of the count; a frame without a processor time keeps its place.
+    FrameTimeStatistics compiled;
+    compiled.AddFrame(0.004);
+    compiled.AddDrawCalls(0);
+    compiled.AddThreadTime(0.003);
+    compiled.AddCompiledMethods(-1);
+    compiled.AddFrame(0.005);
+    compiled.AddDrawCalls(30);
+    compiled.AddThreadTime(0.0045);
+    compiled.AddCompiledMethods(138);
+    compiled.AddFrame(0.002);
+    compiled.AddDrawCalls(30);
+    compiled.AddThreadTime(0.001);
+    compiled.AddCompiledMethods(0);
+    compiled.AddFrame(0.002);
+    EXPECT_EQ("1 4.000 0 3.000 -1\n2 5.000 30 4.500 138\n3 2.000 30 1.000 0\n4 2.000 -1 -1 -1\n",
+              compiled.FormatFrameList());
 }
 
 TEST(FrameTimeStatistics, ARunOfOneFrameHasNoFrameTimes)

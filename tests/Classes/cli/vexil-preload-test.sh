@@ -10,6 +10,13 @@
 # once beside the screen), then settles at what it shows; a frame of that
 # while and the settled frame are the same picture. The screens opened
 # after that draw as ever (the layout and flow tests look at them).
+# The front end also has the runtime compile the menu's scripts before the
+# menu's first frame, and the other screens' while the menu idles: the
+# menu's first frame compiles far fewer methods than its scripts have
+# (about 150 here, near 290 without that), and the set-up screen, opened by
+# the player's own taps (the welcome notice's OK, then the menu's button)
+# after the menu idled, compiles a few on its first frames (25 here, about
+# 90 without the idle compiles). The frame list's last column counts them.
 # Usage: vexil-preload-test.sh VEXIL FRAME_CHECK DATA_FOLDER
 set -u
 vexil="$1"
@@ -17,11 +24,16 @@ frame_check="$2"
 data="$3"
 . "$(dirname "$0")/checks.sh"
 
-"$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --quit-after 260 --frame-times "$work/frames" \
-    --screenshot-at "2:$work/start2.png" --screenshot-at "3:$work/start3.png" \
-    --screenshot-at "120:$work/loading.png" --screenshot "$work/settled.png" >"$work/out" 2>&1 </dev/null
+# The menu is left alone to frame 260; then the welcome notice's OK and,
+# at frame 300, the set-up screen's button.
+printf '%s\n' "261 touch down 0 160 272" "262 touch up 0 160 272" "300 touch down 0 119 270" \
+    "301 touch up 0 119 270" >"$work/taps"
+"$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --quit-after 360 --frame-times "$work/frames" \
+    --input-replay "$work/taps" --screenshot-at "2:$work/start2.png" --screenshot-at "3:$work/start3.png" \
+    --screenshot-at "120:$work/loading.png" --screenshot-at "260:$work/settled.png" --screenshot "$work/setup.png" \
+    >"$work/out" 2>&1 </dev/null
 status=$?
-test $status = 0 && grep -q "^Ran 260 frames" "$work/out" && ! grep -q Exception "$work/out"
+test $status = 0 && grep -q "^Ran 360 frames" "$work/out" && ! grep -q Exception "$work/out"
 check run $? "exit $status: $(tail -5 "$work/out")"
 
 # Start-up: frames 1, 2 and 4 draw nothing, frame 3 a menu picture beside
@@ -37,8 +49,9 @@ check start-up-unchanged $? "frame 3, drawing a menu picture beside the screen, 
 # The settled menu's draw calls (its last frame's), and the frames before
 # that drew more: the pictures drawn beside the screen.
 settled=$(awk '$1 == 260 { print $3 }' "$work/frames")
-loading=$(awk -v settled="${settled:-0}" '$1 > 70 && $3 > settled { n++ } END { print n + 0 }' "$work/frames")
-awk -v settled="${settled:-0}" '$1 >= 250 && $3 != settled { bad = 1 } END { exit bad }' "$work/frames" &&
+loading=$(awk -v settled="${settled:-0}" '$1 > 70 && $1 <= 260 && $3 > settled { n++ } END { print n + 0 }' \
+    "$work/frames")
+awk -v settled="${settled:-0}" '$1 >= 250 && $1 <= 260 && $3 != settled { bad = 1 } END { exit bad }' "$work/frames" &&
     [ "$loading" -ge 1 ]
 check draws $? "the menu settled at ${settled:-no} draw calls, with $loading frames after its pop-in drawing more: $(awk '$1 > 70 && $1 % 10 == 0 { printf "%s:%s ", $1, $3 }' "$work/frames")"
 awk '$1 == 120 { found = 1; exit $3 > settled ? 0 : 1 } END { if (!found) exit 1 }' settled="${settled:-0}" \
@@ -47,5 +60,17 @@ check loading-frame $? "frame 120 does not draw the pictures beside the screen"
 
 "$frame_check" compare "$work/loading.png" "$work/settled.png" 0 >/dev/null
 check same-picture $? "frame 120, drawing the pictures beside the screen, is not the settled menu: $("$frame_check" compare "$work/loading.png" "$work/settled.png" 0 2>&1 | head -3)"
+
+# The methods the runtime compiled: the menu's first frame, and the most of
+# any frame from the set-up screen's tap on (its first frame has them).
+menu_compiles=$(awk -v first="${first:-0}" '$1 == first { print ($5 == "" ? -1 : $5) }' "$work/frames")
+[ "${menu_compiles:--1}" -ge 0 ] && [ "$menu_compiles" -le 200 ]
+check menu-compiles $? "the menu's first frame (${first:-none}) compiled ${menu_compiles:-no} methods (at most 200)"
+! "$frame_check" compare "$work/settled.png" "$work/setup.png" 0 >/dev/null 2>&1
+check setup-opened $? "the taps did not open another screen"
+setup_compiles=$(awk '$1 >= 300 { if ($5 == "" || $5 < 0) { bad = 1 } else if ($5 > most) { most = $5; at = $1 } }
+    END { print (bad ? -1 : most + 0) " " at + 0 }' "$work/frames")
+[ "${setup_compiles% *}" -ge 0 ] && [ "${setup_compiles% *}" -le 40 ]
+check setup-compiles $? "a frame of the set-up screen's opening (${setup_compiles#* }) compiled ${setup_compiles% *} methods (at most 40)"
 
 finish vexil-preload
