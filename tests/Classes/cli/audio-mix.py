@@ -130,13 +130,18 @@ class Music:
     def residual(self, first, last):
         """The mix without the music, for samples first to last."""
         out = []
+        n = len(self.music)
         for position, loop_at, r, gain in self.windows:
             if position + self.WINDOW <= first or position >= last:
                 continue
-            for i in range(self.WINDOW):
-                n = position + i
-                if first <= n < last:
-                    out.append(self.mix[n] - gain * self.music[(loop_at + i) % len(self.music)])
+            # The window's samples from first to last, and the loop's under them.
+            low, high = max(0, first - position), min(self.WINDOW, last - position)
+            music = []
+            at = (loop_at + low) % n
+            while len(music) < high - low:
+                music += self.music[at:at + high - low - len(music)]
+                at = 0
+            out += map(lambda m, v: m - gain * v, self.mix[position + low:position + high], music)
         return out
 
 
