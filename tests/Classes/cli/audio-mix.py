@@ -29,6 +29,7 @@ Usage:
 Each prints what it measured and exits 1 when the mix does not hold it.
 """
 import math
+import operator
 import struct
 import sys
 import wave
@@ -57,21 +58,26 @@ def read_clip(path):
 
 def correlation(mix, start, clip, offset, length, loop=False):
     """Normalised correlation of mix[start:] with clip[offset:], and the
-    least-squares gain of the clip in the mix."""
+    least-squares gain of the clip in the mix. The samples that meet are
+    taken as two lists of slices, and their sums made by the interpreter's
+    own loops, in the order a sample at a time would add them."""
     n = len(clip)
-    xy = xx = yy = 0.0
-    for i in range(length):
-        if start + i >= len(mix):
-            break
-        j = offset + i
-        if loop:
-            j %= n
-        elif j < 0 or j >= n:
-            continue
-        x, y = mix[start + i], clip[j]
-        xy += x * y
-        xx += x * x
-        yy += y * y
+    length = max(0, min(length, len(mix) - start))
+    if loop:
+        x = mix[start:start + length]
+        y = []
+        at = offset % n
+        while len(y) < length:
+            y += clip[at:at + length - len(y)]
+            at = 0
+    else:
+        first = max(0, -offset)
+        last = max(first, min(length, n - offset))
+        x = mix[start + first:start + last]
+        y = clip[offset + first:offset + last]
+    xy = 0.0 + sum(map(operator.mul, x, y))
+    xx = 0.0 + sum(map(operator.mul, x, x))
+    yy = 0.0 + sum(map(operator.mul, y, y))
     if xx <= 0.0 or yy <= 0.0:
         return 0.0, 0.0
     return xy / math.sqrt(xx * yy), xy / yy
@@ -124,13 +130,18 @@ class Music:
     def residual(self, first, last):
         """The mix without the music, for samples first to last."""
         out = []
+        n = len(self.music)
         for position, loop_at, r, gain in self.windows:
             if position + self.WINDOW <= first or position >= last:
                 continue
-            for i in range(self.WINDOW):
-                n = position + i
-                if first <= n < last:
-                    out.append(self.mix[n] - gain * self.music[(loop_at + i) % len(self.music)])
+            # The window's samples from first to last, and the loop's under them.
+            low, high = max(0, first - position), min(self.WINDOW, last - position)
+            music = []
+            at = (loop_at + low) % n
+            while len(music) < high - low:
+                music += self.music[at:at + high - low - len(music)]
+                at = 0
+            out += map(lambda m, v: m - gain * v, self.mix[position + low:position + high], music)
         return out
 
 

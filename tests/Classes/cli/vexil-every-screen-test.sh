@@ -148,8 +148,25 @@ route_replay() {
 }
 
 # same A B: the two pictures alike (the screens at rest; a blinking caret
-# or a spinner's turn aside).
-same() { "$frame_check" differ "$1" "$2" "0,0,320,480<1.5"; }
+# or a spinner's turn aside). Two files of the same bytes hold the same
+# pixels: their difference is 0, and no frame-check is started for them
+# (most pairs a route compares are such, and a start costs more than the
+# comparison). The route's pictures' digests are read into $digest by one
+# md5sum (digests PICTURE...).
+declare -A digest=()
+digests() {
+    local sum file
+    while read -r sum file; do
+        digest[$file]="$sum"
+    done < <(md5sum "$@" 2>/dev/null)
+}
+same() {
+    if [ -n "${digest[$1]:-}" ] && [ "${digest[$1]}" = "${digest[$2]:-}" ]; then
+        echo "the same bytes in both pictures: no difference"
+        return 0
+    fi
+    "$frame_check" differ "$1" "$2" "0,0,320,480<1.5"
+}
 
 # play_route NAME ROUTE FIRST START-REPLAY START-NAME: the route run twice
 # (taps single, then doubled) after the start's lines, each ending at the
@@ -172,6 +189,7 @@ play_route() {
     done
     local -n steps="$route"
     local before="$start_name"
+    digests "$work/$label"-[01]-*.png
     for step in "${steps[@]}"; do
         IFS='|' read -r name _ expected _ <<<"$step"
         if [ "$expected" = new ]; then

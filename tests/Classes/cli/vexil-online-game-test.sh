@@ -110,8 +110,8 @@ check server-answers-again $? "$(cat "$work/server-out" "$work/server-err")"
 for frame in 56 200; do
     play "bob-replay-$frame" bob watch "$frame" --resolution 160x240 --screenshot "$work/bob-replay-$frame.png"
 done
-"$frame_check" pixels "$work/bob-replay-56.png" 40 48,130=255,255,255 52,128=255,255,255 >/dev/null
-check anns-block-in-place $? "$("$frame_check" pixels "$work/bob-replay-56.png" 40 48,130=255,255,255 52,128=255,255,255 2>&1)"
+"$frame_check" pixels "$work/bob-replay-56.png" 40 48,130=255,255,255 52,128=255,255,255 >"$work/in-place" 2>&1
+check_said anns-block-in-place $? "" "$work/in-place"
 
 # Bob's poll finds the game in his list 0; its state replaces his state
 # file; Ann's move is replayed.
@@ -121,8 +121,8 @@ watched="$(online bob-watches replayed)"
 check bob-polled $? "$(online bob-watches polled)"
 [[ "$watched" == *" counter=1 "* && "$watched" != *"stateFile=-1"* ]]
 check bob-replayed $? "$watched"
-"$frame_check" differ "$work/bob-sees-ann.png" "$work/bob-replay-200.png" "40,45,80,20>25" >/dev/null
-check anns-block-set-down $? "$("$frame_check" differ "$work/bob-sees-ann.png" "$work/bob-replay-200.png" "40,45,80,20>25" 2>&1)"
+"$frame_check" differ "$work/bob-sees-ann.png" "$work/bob-replay-200.png" "40,45,80,20>25" >"$work/set-down" 2>&1
+check_said anns-block-set-down $? "" "$work/set-down"
 # The state Bob replayed is the one Ann's turn saved and sent.
 snapshot() { echo "$work/$1/data/vexil/Documents/LastMove.sav"; }
 cmp -s "$(snapshot ann)" "$(snapshot bob)"

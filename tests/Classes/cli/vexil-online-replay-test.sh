@@ -70,8 +70,10 @@ session() { # folder
     # The message over the list, the tower as the game opens, the block
     # selected, pushed, on top, the picture panel, back on the screen.
     run ann-turn ann 2900 "$top/ann-turn.replay" 530 700 1100 1200 1400 2000 2900
-    test "$(game)" = "turn=bob counter=1 text=<pic>2"
-    check "$1-ann-turn-sent" $? "$(game)"
+    local state
+    state="$(game)"
+    test "$state" = "turn=bob counter=1 text=<pic>2"
+    check "$1-ann-turn-sent" $? "$state"
     # Bob's screen with his move due.
     run bob-list bob 610 "$top/list.replay" 610
     stop_game_server

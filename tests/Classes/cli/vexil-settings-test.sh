@@ -39,8 +39,11 @@ differs() { # stage frame other X,Y...: a 9 x 9 box about each point differs bet
     for at in "$@"; do
         boxes+=("$((${at%,*} - 4)),$((${at#*,} - 4)),9,9>24")
     done
-    "$frame_check" differ "$frame" "$other" "${boxes[@]}" >/dev/null
-    check "$stage" $? "$("$frame_check" differ "$frame" "$other" "${boxes[@]}" 2>&1 | grep -m3 FAILED)"
+    # The reasons are read from the output on a failure only.
+    "$frame_check" differ "$frame" "$other" "${boxes[@]}" >"$work/$stage.differ" 2>&1
+    local status=$? said=""
+    [ "$status" -eq 0 ] || said="$(grep -m3 FAILED "$work/$stage.differ")"
+    check "$stage" "$status" "$said"
 }
 
 # A fresh profile: the welcome notice's OK (frame 100), then the settings

@@ -92,8 +92,10 @@ done
 
 # The game, Ann's first move due; each account from its own device.
 seed_server "account:ann:$work/ann/data/vexil/HardwareID" "account:bob:$work/bob/data/vexil/HardwareID" fresh:ann:bob
-test "$(game)" = "turn=ann counter=0 end=0 text="
-check game-seeded $? "$(game)"
+# (Each state is read once, for the test and for the message alike.)
+state="$(game)"
+test "$state" = "turn=ann counter=0 end=0 text="
+check game-seeded $? "$state"
 
 # From the main menu: Online (120), the message about the due game answered
 # (540, 560 or 580, whichever comes first), the due game's play button
@@ -110,18 +112,23 @@ check game-seeded $? "$(game)"
 { cat "$work/play.replay"; tap 1080 105 262; tap 1140 206 257; tap 1260 161 62
   for frame in 1980 2280 2580; do tap "$frame" 222 163; done; } >"$work/ann-turn.replay"
 run ann-turn ann 2900 "$work/ann-turn.replay"
-test "$(game)" = "turn=bob counter=1 end=0 text=<pic>2"
-check ann-turn-sent $? "$(game)"
-test "$(tower ann)" = "layer11=30,31 top=32"
-check ann-took-a-side $? "$(tower ann)"
+state="$(game)"
+test "$state" = "turn=bob counter=1 end=0 text=<pic>2"
+check ann-turn-sent $? "$state"
+state="$(tower ann)"
+test "$state" = "layer11=30,31 top=32"
+check ann-took-a-side $? "$state"
 
 # Pixels on the screen after the turn: the their-turn card (the yellow
 # nudge button), no play button.
 cards() { # stage frame boxes...
     local stage="$1" frame="$2"
     shift 2
-    "$frame_check" region "$frame" 32 "$@" >/dev/null
-    check "$stage" $? "$("$frame_check" region "$frame" 32 "$@" 2>&1 | grep FAILED | head -3)"
+    # The reasons are read from the output on a failure only.
+    "$frame_check" region "$frame" 32 "$@" >"$work/$stage.cards" 2>&1
+    local status=$? said=""
+    [ "$status" -eq 0 ] || said="$(grep FAILED "$work/$stage.cards" | head -3)"
+    check "$stage" "$status" "$said"
 }
 their_turn=("266,284,4,3=223,177,75" "246,281,5,5!112,190,80")
 your_turn=("246,281,5,5=112,190,80" "266,284,4,3!223,177,75")
@@ -135,10 +142,12 @@ cards ann-waits-for-bob "$work/ann-turn.png" "${their_turn[@]}"
   for frame in 2200 2500 2800; do tap "$frame" 222 163; done; } >"$work/bob-turn.replay"
 run bob-turn bob 3100 "$work/bob-turn.replay" --screenshot-at "610:$work/bob-list.png"
 cards bob-move-due "$work/bob-list.png" "${your_turn[@]}"
-test "$(game)" = "turn=ann counter=2 end=0 text=<pic>2"
-check bob-turn-sent $? "$(game)"
-test "$(tower bob)" = "layer11=31 top=30,32"
-check bob-took-the-other-side $? "$(tower bob)"
+state="$(game)"
+test "$state" = "turn=ann counter=2 end=0 text=<pic>2"
+check bob-turn-sent $? "$state"
+state="$(tower bob)"
+test "$state" = "layer11=31 top=30,32"
+check bob-took-the-other-side $? "$state"
 cards bob-waits-for-ann "$work/bob-turn.png" "${their_turn[@]}"
 
 
@@ -165,8 +174,9 @@ PY
 # Ann's screen has the game as her move again (frame 610).
 run ann-takes-middle ann 3200 "$work/ann-takes-middle.replay" --screenshot-at "610:$work/ann-list.png"
 cards ann-move-due "$work/ann-list.png" "${your_turn[@]}"
-test "$(game)" = "turn=bob counter=3 end=0 text=<pic>2"
-check ann-took-a-middle-sent $? "$(game)"
+state="$(game)"
+test "$state" = "turn=bob counter=3 end=0 text=<pic>2"
+check ann-took-a-middle-sent $? "$state"
 layer3="$(python3 - "$work/ann/data/vexil/Documents/LastMove.sav" <<'PY'
 import struct, sys
 d = open(sys.argv[1], "rb").read()
@@ -190,15 +200,17 @@ check ann-took-the-middle-of-layer-3 $? "layer 3 holds blocks $layer3"
   x=151; for frame in 1570 1600 1630 1660 1690 1720; do tap "$frame" "$x" 266; x=$((x - 8)); done
   tap 2000 161 120; tap 2150 161 120; } >"$work/bob-fells.replay"
 run bob-fells bob 2450 "$work/bob-fells.replay"
-test "$(record)" = "turn=1 confirms=ann counter=4"
-check bob-felled-the-tower $? "the server's record after Bob's push and his tap on the results: $(record)"
+state="$(record)"
+test "$state" = "turn=1 confirms=ann counter=4"
+check bob-felled-the-tower $? "the server's record after Bob's push and his tap on the results: $state"
 
 # Ann: the game due, Bob's move replayed to the collapse and the results;
 # her tap on them (1600 on) confirms the end.
 { cat "$work/play.replay"; tap 1600 161 120; tap 1700 161 120; tap 1800 161 120; } >"$work/ann-confirms.replay"
 run ann-confirms ann 2000 "$work/ann-confirms.replay"
-test "$(record)" = "turn=-1 confirms=ann counter=4"
-check ann-confirmed-the-end $? "the server's record after Ann's tap on the results: $(record)"
+state="$(record)"
+test "$state" = "turn=-1 confirms=ann counter=4"
+check ann-confirmed-the-end $? "the server's record after Ann's tap on the results: $state"
 
 # Each program started again: no game in play ("No games yet") and the
 # game in the finished section; the result differs (won, lost), the score
@@ -209,6 +221,6 @@ for player in ann bob; do
     cards "$player-sees-it-finished" "$work/$player-finished.png" "75,100,20,10=232,221,202" "272,296,4,4=112,190,80"
 done
 "$frame_check" differ "$work/ann-finished.png" "$work/bob-finished.png" 38,304,60,12\<2 38,252,70,16\>8 >"$work/finished-differ" 2>&1
-check same-score-line-other-result $? "$(cat "$work/finished-differ")"
+check_said same-score-line-other-result $? "" "$work/finished-differ"
 
 finish vexil-whole-game
