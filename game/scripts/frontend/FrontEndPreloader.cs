@@ -12,7 +12,9 @@ namespace Vexil
     // which has the driver make the drawing code for that picture's kind of
     // texture before a screen needs it. The materials that screens draw
     // their pictures with (the buttons' glow and tint, the other screens'
-    // background) are drawn once the same way.
+    // background) are drawn once the same way, and each kind of picture
+    // once more in the other ways the screens draw it (as a button's tinted
+    // face, texel for pixel), one such draw an idle frame.
     //
     // It sits on the front-end controller's object. What it holds stays
     // loaded for the rest of the run: the screens' own loads then find the
@@ -49,6 +51,11 @@ namespace Vexil
         // picture each.
         private readonly List<Texture> m_ToDraw = new List<Texture>();
         private readonly List<Material> m_MaterialsToDraw = new List<Material>();
+        // Pictures drawn once more in the ways the screens draw them (below),
+        // one a repaint.
+        private readonly List<WarmDraw> m_WarmDraws = new List<WarmDraw>();
+        // This frame is one of the shown screen's idle ones.
+        private bool m_WarmDue;
         private bool m_ButtonsDrawn;
         private FrontEndController m_FrontEnd;
         private int m_Screen = -1;
@@ -232,7 +239,14 @@ namespace Vexil
         // the picture.
         private static Texture LoadPicture(string name)
         {
-            Texture2D picture = (Texture2D)Resources.Load(name, typeof(Texture2D));
+            Texture2D full;
+            return LoadPicture(name, out full);
+        }
+
+        // The same, with the picture itself.
+        private static Texture LoadPicture(string name, out Texture2D picture)
+        {
+            picture = (Texture2D)Resources.Load(name, typeof(Texture2D));
             if (picture == null)
                 return null;
             Hold(picture);
@@ -262,7 +276,7 @@ namespace Vexil
         {
             // Everything is in and drawn once: nothing is left to do, in
             // this pass or in the GUI's.
-            if (Done && m_ToDraw.Count == 0 && m_MaterialsToDraw.Count == 0)
+            if (Done && m_ToDraw.Count == 0 && m_MaterialsToDraw.Count == 0 && m_WarmDraws.Count == 0)
             {
                 enabled = false;
                 return;
@@ -274,7 +288,11 @@ namespace Vexil
                 m_ScreenFrames = 0;
             }
             ++m_ScreenFrames;
-            if (Done || m_ScreenFrames <= kQuietFrames || Input.touchCount > 0)
+            m_WarmDue = false;
+            if (m_ScreenFrames <= kQuietFrames || Input.touchCount > 0)
+                return;
+            m_WarmDue = true;
+            if (Done)
                 return;
             for (int i = 0; i < kLoadsPerFrame && !PicturesDone; ++i)
                 LoadNext();
@@ -299,9 +317,85 @@ namespace Vexil
                 m_MaterialsToDraw.Add(material);
                 return;
             }
-            Texture picture = LoadPicture(kPictures[s_Next++]);
-            if (picture != null)
-                m_ToDraw.Add(picture);
+            Texture2D full;
+            Texture picture = LoadPicture(kPictures[s_Next++], out full);
+            if (picture == null)
+                return;
+            m_ToDraw.Add(picture);
+            QueueWarmDraws(full, picture != full ? picture : null);
+        }
+
+        // A picture drawn in one of the ways a screen draws it: with the GUI's
+        // own material or as a button's tinted face (TintMaterial), scaled
+        // (popping in, pressed) or texel for pixel (at rest, which the GUI
+        // samples point by point).
+        private struct WarmDraw
+        {
+            public Texture picture;
+            public bool tinted, texelForPixel;
+        }
+
+        // The driver's drawing code differs with the material, the way the
+        // picture is sampled (a half-size copy is point-filtered, the picture
+        // itself is not; texel for pixel is point-sampled), and whether its
+        // sides are powers of two; not from one picture to the next of the
+        // same kind. Each kind is drawn once a run.
+        private static readonly List<int> s_WarmedKinds = new List<int>();
+
+        private static bool PowerOfTwo(int n)
+        {
+            return n > 0 && (n & (n - 1)) == 0;
+        }
+
+        private static int WarmKind(Texture picture, bool half, WarmDraw draw)
+        {
+            return (draw.tinted ? 1 : 0) | (draw.texelForPixel ? 2 : 0) | (half ? 4 : 0) |
+                   (PowerOfTwo(picture.width) ? 8 : 0) | (PowerOfTwo(picture.height) ? 16 : 0);
+        }
+
+        private void QueueWarmDraws(Texture full, Texture half)
+        {
+            for (int way = 0; way < 8; ++way)
+            {
+                bool ofHalf = (way & 4) != 0;
+                Texture picture = ofHalf ? half : full;
+                if (picture == null)
+                    continue;
+                WarmDraw draw = new WarmDraw();
+                draw.picture = picture;
+                draw.tinted = (way & 1) != 0;
+                draw.texelForPixel = (way & 2) != 0;
+                int kind = WarmKind(picture, ofHalf, draw);
+                if (s_WarmedKinds.Contains(kind))
+                    continue;
+                s_WarmedKinds.Add(kind);
+                m_WarmDraws.Add(draw);
+            }
+        }
+
+        // One waiting draw, off the screen's upper left corner in no colour;
+        // texel for pixel at the picture's own size in the GUI's unscaled
+        // matrix.
+        private void DrawNextWarm(Rect beside, Rect whole, Color none)
+        {
+            if (m_WarmDraws.Count == 0 || !m_WarmDue)
+                return;
+            WarmDraw draw = m_WarmDraws[0];
+            m_WarmDraws.RemoveAt(0);
+            Material material = draw.tinted ? GuiButton.TintMaterial : null;
+            if (draw.tinted && material == null)
+                return;
+            Rect rect = beside;
+            if (draw.texelForPixel)
+                rect = new Rect(-draw.picture.width - 4f, -draw.picture.height - 4f, draw.picture.width,
+                                draw.picture.height);
+            Matrix4x4 saved = GUI.matrix;
+            GUI.matrix = Matrix4x4.identity;
+            if (material != null)
+                Graphics.DrawTexture(rect, draw.picture, whole, 0, 0, 0, 0, none, material);
+            else
+                Graphics.DrawTexture(rect, draw.picture, whole, 0, 0, 0, 0, none);
+            GUI.matrix = saved;
         }
 
         void OnGUI()
@@ -330,6 +424,7 @@ namespace Vexil
             }
             m_ToDraw.Clear();
             m_MaterialsToDraw.Clear();
+            DrawNextWarm(beside, whole, none);
         }
     }
 }
