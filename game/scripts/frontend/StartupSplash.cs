@@ -31,6 +31,8 @@ namespace Vexil
         public float displayTime;
         public bool dismissed;
         private GUIStyle m_TextStyle;
+        // Draws play's first states once behind the picture.
+        private readonly PlayWarmUp m_WarmUp = new PlayWarmUp();
 
         void Start()
         {
@@ -111,6 +113,7 @@ namespace Vexil
             pointerInput = (PointerInput)field.GetComponent(typeof(PointerInput));
             if (dismissed)
             {
+                m_WarmUp.End();
                 splashTexture = null;
                 pointerInput = null;
                 appController = null;
@@ -121,11 +124,14 @@ namespace Vexil
             }
             if ((pointerInput != null && pointerInput.WasPressed(0)) || displayTime <= 0f)
             {
+                m_WarmUp.End();
                 dismissed = true;
                 gameplayController = (GameplayController)field.GetComponent(typeof(GameplayController));
                 if (gameplayController != null)
                     gameplayController.BeginFromSplash();
+                return;
             }
+            m_WarmUp.Step(field, appController);
         }
 
         public bool IsSplashScreen()
