@@ -49,7 +49,8 @@ namespace Vexil
             }
             TowerBuilder builder = field != null ? (TowerBuilder)field.GetComponent(typeof(TowerBuilder)) : null;
             Camera eye = Camera.main;
-            if (builder == null || builder.blockPrefabs == null || builder.blockPrefabs[0] == null || eye == null)
+            if (builder == null || builder.blockPrefabs == null || builder.blockPrefabs.Length == 0 ||
+                builder.blockPrefabs[0] == null || eye == null)
                 return;
             ShowBlocks(builder, eye.transform);
             ShowPictures(kPictures);
@@ -98,7 +99,9 @@ namespace Vexil
             Vector3 ahead = eye.position + eye.forward * kDistance;
             for (int i = 0; i < kBlocks; ++i)
             {
-                GameObject prefab = builder.blockPrefabs[i] != null ? builder.blockPrefabs[i] : builder.blockPrefabs[0];
+                GameObject prefab = i < builder.blockPrefabs.Length && builder.blockPrefabs[i] != null
+                                       ? builder.blockPrefabs[i]
+                                       : builder.blockPrefabs[0];
                 GameObject block =
                     (GameObject)Object.Instantiate(prefab, ahead + new Vector3(0f, 0.5f * i, 0f), eye.rotation);
                 block.name = "PlayWarmUpBlock";
