@@ -283,7 +283,7 @@ namespace Vexil
             if (popupShown)
                 NotePopupTappedAway();
             popupShown = false;
-            ResetUnderCopy();
+            ResetUnderCopy(false);
             popupText = "";
             ClearPopupPresses();
             popupId = 0;

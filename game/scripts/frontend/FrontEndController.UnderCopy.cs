@@ -31,12 +31,16 @@ namespace Vexil
         // The frame the decision is for.
         private static int s_DecidedFrame = -1;
 
-        public static void ResetUnderCopy()
+        // The copy is forgotten; with release, its texture is let go too
+        // (a popup that follows on the same screen reuses it: making it
+        // again costs the driver more than the copy itself).
+        public static void ResetUnderCopy(bool release)
         {
             underFromCopy = underCopyDue = false;
             s_CopyKeyLength = s_UnderKeyLength = -1;
-            if (underCopy != null)
-                Object.Destroy(underCopy);
+            if (!release || underCopy == null)
+                return;
+            Object.Destroy(underCopy);
             underCopy = null;
         }
 
@@ -49,14 +53,13 @@ namespace Vexil
             FrontEndController owner = s_PopupOwner;
             if (owner == null || !owner.popupShown || underKeySource == null || width < 1 || height < 1)
             {
-                if (underCopy != null)
-                    ResetUnderCopy();
+                ResetUnderCopy(underKeySource == null);
                 return false;
             }
             s_UnderKeyLength = owner.FillUnderKey(s_UnderKey, width, height);
             if (s_UnderKeyLength < 0)
                 return false;
-            if (underCopy != null && SameKey(s_UnderKey, s_UnderKeyLength, s_CopyKey, s_CopyKeyLength))
+            if (underCopy != null && s_CopyKeyLength >= 0 && SameKey(s_UnderKey, s_UnderKeyLength, s_CopyKey, s_CopyKeyLength))
             {
                 underFromCopy = true;
                 return true;

@@ -135,7 +135,7 @@ namespace Vexil
             if (CopiesUnderPopup())
             {
                 FrontEndController.underKeySource = null;
-                FrontEndController.ResetUnderCopy();
+                FrontEndController.ResetUnderCopy(true);
             }
         }
 
