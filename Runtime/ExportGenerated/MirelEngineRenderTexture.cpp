@@ -42,6 +42,11 @@ MonoBoolean RenderTexture_CUSTOM_GrabScreen(MonoObject* self, int x, int y)
     RenderTexture* texture = ScriptingObjectToObjectOrRaise<RenderTexture>(self);
     if (!texture || !RenderTexture::IsEnabled())
         return false;
+    // A frame whose drawing on the screen is left out (a test run's frames
+    // that are not pictured) has no pixels to copy.
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device == nullptr || (RenderTexture::GetActive() == nullptr && device->AreScreenDrawsSkipped()))
+        return false;
     if (!texture->IsCreated() && !texture->Create())
         return false;
     // What the GUI holds back to draw in runs is part of the picture.

@@ -14,7 +14,8 @@ void RenderTexture_CUSTOM_Internal_Create(MonoObject* self, int width, int heigh
 // Copies the current target's pixels from (x, y) (from its lower left
 // corner) into the texture's lower left corner, on the device: as much as
 // both hold. False when nothing was copied (no render textures on this
-// device, or no surface could be made).
+// device, no surface could be made, or the frame's drawing on the screen is
+// left out).
 MonoBoolean RenderTexture_CUSTOM_GrabScreen(MonoObject* self, int x, int y);
 
 } // namespace Mirel

@@ -18,7 +18,8 @@ namespace MirelEngine
 
         // Copies the pixels of what is being drawn to, from (x, y) up and to
         // the right (pixels from its lower left corner), into the texture,
-        // on the device. False when nothing was copied.
+        // on the device. False when nothing was copied (nothing is drawn on
+        // the screen in this frame, or the device makes no render textures).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool GrabScreen(int x, int y);
 

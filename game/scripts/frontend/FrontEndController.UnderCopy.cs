@@ -127,13 +127,11 @@ namespace Vexil
             }
             if (underCopy == null)
                 underCopy = new RenderTexture(width, height);
+            // Not copied (a frame whose pixels are not drawn): a later frame
+            // draws every layer and tries again.
+            s_CopyKeyLength = -1;
             if (!underCopy.GrabScreen(0, 0))
-            {
-                Object.Destroy(underCopy);
-                underCopy = null;
-                s_CopyKeyLength = -1;
                 return;
-            }
             System.Array.Copy(s_UnderKey, s_CopyKey, s_UnderKeyLength);
             s_CopyKeyLength = s_UnderKeyLength;
         }
