@@ -11,7 +11,8 @@
 # pixels its triangles cover (-1: its vertices are in a buffer object), the
 # other GL calls before it (state changes) and its processor time; then the
 # frame's draws, pixels, blended pixels and the time of its draws and
-# clears. A draw finished alone costs more than in a frame (the rasteriser
+# clears; then the medians over the frames of each frame's own draws,
+# pixels, blended pixels and draws whose pixels are not known. A draw finished alone costs more than in a frame (the rasteriser
 # sets up its tiles for each, and in a frame leaves out what a later opaque
 # draw covers; blending showed here at half as dear again as writing, which
 # frames did not bear out): compare draws with each other, and builds only
@@ -79,8 +80,13 @@ $1 == "draw" {
     i = $3; seen[i]++; last = i > last ? i : last
     verts[i] = $5; blend[i] = $6; tex[i] = $11; pixels[i] = $12
     calls[i] = calls[i] " " $13; us[i] = us[i] " " $14
+    fdraws[$2]++
+    if ($12 >= 0) { fpixels[$2] += $12; if ($6) fblended[$2] += $12 } else funknown[$2]++
 }
-$1 == "frame" { frames++; frame = frame " " $3 }
+$1 == "frame" {
+    frames++; frame = frame " " $3
+    fd = fd " " fdraws[$2] + 0; fp = fp " " fpixels[$2] + 0; fb = fb " " fblended[$2] + 0; fu = fu " " funknown[$2] + 0
+}
 END {
     printf "%4s %6s %6s %8s %9s %6s %9s\n", "draw", "verts", "blend", "texture", "pixels", "calls", "cpu us"
     for (i = 0; i <= last; ++i) {
@@ -91,4 +97,9 @@ END {
     }
     printf "draws %d, pixels %d (blended %d), draws and clears %.1f us a frame\n", draws, all, blended,
         median(frame, frames)
+    # The table lists each draw by its place in the frame, its pixels those
+    # of the last frame that had it: where frames differ (a notice comes or
+    # goes), the frames themselves tell what one costs.
+    printf "a frame (medians over the frames): draws %d, pixels %d (blended %d), draws of unknown pixels %d\n",
+        median(fd, frames), median(fp, frames), median(fb, frames), median(fu, frames)
 }' "$out/profile"

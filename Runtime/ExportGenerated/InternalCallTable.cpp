@@ -53,6 +53,7 @@
 #include "Runtime/ExportGenerated/MirelEnginePhysics.h"
 #include "Runtime/ExportGenerated/MirelEngineQuaternion.h"
 #include "Runtime/ExportGenerated/MirelEngineRandom.h"
+#include "Runtime/ExportGenerated/MirelEngineRenderTexture.h"
 #include "Runtime/ExportGenerated/MirelEngineRenderer.h"
 #include "Runtime/ExportGenerated/MirelEngineResources.h"
 #include "Runtime/ExportGenerated/MirelEngineScreen.h"
@@ -489,6 +490,8 @@ const InternalCallEntry kInternalCalls[] = {
 
     MIREL_ICALL_METHOD("MirelEngine.RenderTexture::Internal_GetWidth", RenderTexture, GetWidth),
     MIREL_ICALL_METHOD("MirelEngine.RenderTexture::Internal_GetHeight", RenderTexture, GetHeight),
+    MIREL_ICALL("MirelEngine.RenderTexture::Internal_Create", RenderTexture_CUSTOM_Internal_Create),
+    MIREL_ICALL("MirelEngine.RenderTexture::GrabScreen", RenderTexture_CUSTOM_GrabScreen),
 
     MIREL_ICALL("MirelEngine.Resources::Load", Resources_CUSTOM_Load),
     MIREL_ICALL("MirelEngine.Resources::UnloadUnusedAssets", Resources_CUSTOM_UnloadUnusedAssets),

@@ -183,6 +183,7 @@ namespace Vexil
         public static void BuildPopup(FrontEndController controller, int message, float seconds, int buttons, int size)
         {
             controller.popupShown = true;
+            s_PopupOwner = controller;
             controller.popupButtons = buttons;
             controller.popupId = message;
             controller.popupTimer = seconds;
@@ -282,6 +283,7 @@ namespace Vexil
             if (popupShown)
                 NotePopupTappedAway();
             popupShown = false;
+            ResetUnderCopy(false);
             popupText = "";
             ClearPopupPresses();
             popupId = 0;

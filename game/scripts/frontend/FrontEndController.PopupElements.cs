@@ -248,8 +248,12 @@ namespace Vexil
 
         private void DrawPopupElements()
         {
-            if (dimImage != null)
-                DrawDimAround(dimImage, PanelOpaqueRect(), kDimColour);
+            if (!underFromCopy)
+            {
+                if (dimImage != null)
+                    DrawDimAround(dimImage, PanelOpaqueRect(), kDimColour);
+                TakeUnderCopy();
+            }
             if (popupPanel != null)
                 popupPanel.Draw();
             if (IsWaitingNotice(popupId) && spinnerFrames[0] != null)

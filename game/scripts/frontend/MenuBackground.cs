@@ -62,6 +62,9 @@ namespace Vexil
         public static Rect[] covers = new Rect[kMostCovers];
         // The cut-outs the quad was last built with, in quad units.
         public static Rect[] holes = new Rect[0];
+        // A popup's copy of the screen is drawn over the whole view in this
+        // frame: the quad is left empty. Whether it is.
+        public static bool hiddenByCopy, emptied;
 
         static MenuBackground()
         {
@@ -75,6 +78,7 @@ namespace Vexil
             tiltTarget = tiltOffset = Vector3.zero;
             tiltMatrix = Matrix4x4.identity;
             coverSource = null;
+            hiddenByCopy = false;
         }
 
         // The variant loaded: 2 until the first SetMaterialVariant, which
@@ -122,6 +126,7 @@ namespace Vexil
             quadHalfWidth = half;
             edgeHalfWidth = -1f;
             holes = new Rect[0];
+            emptied = false;
             Vector3[] vertices = {
                 new Vector3(-half, kHalfHeight, kDepth), new Vector3(half, kHalfHeight, kDepth),
                 new Vector3(-half, -kHalfHeight, kDepth), new Vector3(half, -kHalfHeight, kDepth)
@@ -149,6 +154,18 @@ namespace Vexil
         {
             if (backgroundMesh == null || width < 1 || height < 1)
                 return;
+            if (hiddenByCopy)
+            {
+                if (!emptied)
+                    backgroundMesh.Clear();
+                emptied = true;
+                return;
+            }
+            if (emptied)
+            {
+                emptied = false;
+                BuildCutQuad(backgroundMesh, quadHalfWidth, holes);
+            }
             int count = coverSource != null ? Mathf.Min(coverSource(covers), kMostCovers) : 0;
             Rect[] wanted = new Rect[count];
             float unit = 2f * kHalfHeight / height;

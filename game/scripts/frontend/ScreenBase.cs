@@ -82,6 +82,12 @@ namespace Vexil
             EventType type = Event.current.type;
             if (!DrawsEveryPass && type != EventType.Repaint && type != EventType.Layout)
                 return;
+            // Under a popup, from the copy of what the screen drew.
+            if (type == EventType.Repaint && CopiesUnderPopup() && FrontEndController.DrawUnderFromCopy())
+            {
+                FrontEnd.DrawPopup();
+                return;
+            }
             DrawPass(type == EventType.Repaint);
         }
 
@@ -93,9 +99,44 @@ namespace Vexil
         protected void LeaveScreen()
         {
             StopCoveringBackground();
+            StopCopyingUnderPopup();
             Closed = true;
             m_Answered = null;
             Object.Destroy(this);
+        }
+
+        // ---- under a popup ----
+
+        // What the screen's picture depends on while a popup is up (see
+        // FrontEndController.UnderCopy): numbers written into the array,
+        // their count given, that change whenever the screen would draw
+        // anything differently; -1 while it moves. A screen that draws the
+        // popup itself, last, in its repaint, and nothing else over it.
+        protected virtual int UnderPopupKey(int[] into)
+        {
+            return -1;
+        }
+
+        // From now until the screen leaves, a popup over it draws what lies
+        // under it from one copy while the screen stands still.
+        protected void CopyUnderPopup()
+        {
+            FrontEndController.underKeySource = UnderPopupKey;
+        }
+
+        private bool CopiesUnderPopup()
+        {
+            System.Func<int[], int> source = FrontEndController.underKeySource;
+            return source != null && source.Target == (object)this;
+        }
+
+        private void StopCopyingUnderPopup()
+        {
+            if (CopiesUnderPopup())
+            {
+                FrontEndController.underKeySource = null;
+                FrontEndController.ResetUnderCopy(true);
+            }
         }
 
         // ---- the background under opaque panels ----
@@ -193,6 +234,7 @@ namespace Vexil
         void OnDestroy()
         {
             StopCoveringBackground();
+            StopCopyingUnderPopup();
         }
 
         protected void StopCoveringBackground()
