@@ -5,7 +5,8 @@
 //   1. options   the command line; --help, --version and mistakes end here
 //                (a mistake prints the usage and exits 2); an input replay
 //                that cannot be read prints its line and exits 1.
-//   2. platform  the compiled managed modules and native entry points, the
+//   2. platform  the heap's first stretch on large pages, the compiled
+//                managed modules and native entry points, the
 //                bundle (the folder that holds the data folder), each
 //                layer's installation (the core, loading, the phone
 //                platform, graphics, physics, audio) and the shell's bridges
@@ -84,6 +85,7 @@
 #include "Runtime/Network/NetworkInstallation.h"
 #include "Runtime/Shaders/ShadersInstallation.h"
 #include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/LargePageHeap.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -438,6 +440,12 @@ int main(int argc, char** argv)
         PrepareAudioEnvironmentWithoutSound();
     IgnoreFileSizeLimitSignal();
     KeepFreedHeapMemory();
+    // The start fills some twenty megabytes of heap (the scene, the driver's
+    // context, the scripts' runtime): large pages under it spare a fault
+    // every 4 KB, which on a virtual machine cost more than the start's
+    // own work there. The block stays below the allocator's mapping limit,
+    // so that it is carved from the heap.
+    BackThreadHeapWithLargePages(size_t(30) << 20);
     RegisterMonoModules();
     const std::string missingEntryPoint = GetStartupRegistry().FirstMissingNativeEntryPoint();
     if (!missingEntryPoint.empty())
