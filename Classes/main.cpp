@@ -85,7 +85,6 @@
 #include "Runtime/Network/NetworkInstallation.h"
 #include "Runtime/Shaders/ShadersInstallation.h"
 #include "Runtime/Utilities/FileUtilities.h"
-#include "Runtime/Utilities/LargePageHeap.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MonotonicClock.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -440,12 +439,7 @@ int main(int argc, char** argv)
         PrepareAudioEnvironmentWithoutSound();
     IgnoreFileSizeLimitSignal();
     KeepFreedHeapMemory();
-    // The start fills some twenty megabytes of heap (the scene, the driver's
-    // context, the scripts' runtime): large pages under it spare a fault
-    // every 4 KB, which on a virtual machine cost more than the start's
-    // own work there. The block stays below the allocator's mapping limit,
-    // so that it is carved from the heap.
-    BackThreadHeapWithLargePages(size_t(30) << 20);
+    BackStartHeapWithLargePages();
     RegisterMonoModules();
     const std::string missingEntryPoint = GetStartupRegistry().FirstMissingNativeEntryPoint();
     if (!missingEntryPoint.empty())
