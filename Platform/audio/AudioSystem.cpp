@@ -320,8 +320,11 @@ AudioResult AudioSystem::OpenOutput(const OutputRequest& request, OpenedOutput& 
     // voice it may mix (7.4 MB in one block, on the thread that opens it),
     // and on fresh heap each 4 KB of it is a fault of its own: large pages
     // under that stretch of this thread's heap spare most of them.
-    BackThreadHeapWithLargePages(kVoiceMemoryBytes);
-    ALCcontext* context = alcCreateContext(device, request.attributes.data());
+    ALCcontext* context = nullptr;
+    {
+        const LargePageHeapStretch voices(kVoiceMemoryBytes);
+        context = alcCreateContext(device, request.attributes.data());
+    }
     if (context == nullptr)
     {
         alcCloseDevice(device);

@@ -136,7 +136,8 @@ void IgnoreFileSizeLimitSignal()
 
 void BackStartHeapWithLargePages()
 {
-    BackThreadHeapWithLargePages(kStartHeapLargePageBytes);
+    // Held to the end of the process.
+    static const LargePageHeapStretch stretch(kStartHeapLargePageBytes);
 }
 
 } // namespace Mirel

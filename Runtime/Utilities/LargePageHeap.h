@@ -12,13 +12,26 @@
 namespace Mirel
 {
 
-// Asks for large pages under the next `bytes` of the calling thread's heap:
-// a block of that size is taken from the allocator, marked for large pages
-// and given back, so that the allocations after it are carved from the same
-// memory. Nothing is touched: pages come into the process only as they are
-// used, 2 MB at a time. It does nothing where the allocator hands out a
+// Large pages under the next `bytes` of the calling thread's heap, for as
+// long as it lives: a block of that size is taken from the allocator,
+// marked for large pages and given back, so that the allocations after it
+// are carved from the same memory. The large page under the block's start
+// is partly in use already (small pages) and would stay so: the allocations
+// after it start at the next large page, the gap before it held until the
+// stretch ends. Nothing is touched: pages come into the process only as they
+// are used, 2 MB at a time. It does nothing where the allocator hands out a
 // block this large as a mapping of its own (which is returned on release)
 // or the system has no large pages.
-void BackThreadHeapWithLargePages(size_t bytes);
+class LargePageHeapStretch
+{
+public:
+    explicit LargePageHeapStretch(size_t bytes);
+    ~LargePageHeapStretch();
+    LargePageHeapStretch(const LargePageHeapStretch&) = delete;
+    LargePageHeapStretch& operator=(const LargePageHeapStretch&) = delete;
+
+private:
+    void* m_Gap = nullptr;
+};
 
 } // namespace Mirel
