@@ -14,18 +14,7 @@
 # Usage: own-process-group-test.sh
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-passed=0
-check() { # name condition-status message
-    if [ "$2" -eq 0 ]; then
-        passed=$((passed + 1))
-    else
-        failures=$((failures + 1))
-        echo "FAILED: $1: $3"
-    fi
-}
+. "$here/../Classes/cli/checks.sh"
 
 # The test's part of a scene: starts the program, waits for it to stop
 # itself, tells the leader, waits for the leader to end, then says in
@@ -101,5 +90,4 @@ check own-stays-stopped "$([ "$(cat "$work/own/after" 2>&1)" = T ]; echo $?)" \
 check own-continues "$([ -e "$work/own/continued" ] && [ "$(cat "$work/own/status")" = 0 ]; echo $?)" \
     "status $(cat "$work/own/status" 2>&1)"
 
-echo "own-process-group: $passed passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish own-process-group
