@@ -661,6 +661,11 @@ TEST(WWW, ADownloadPastTheCapIsTooLargeWhetherItsLengthIsAnnouncedOrNot)
     HttpTestServer server(
         [&](const HttpTestRequest& request)
         {
+            // Growing, the stream's header arrives alone, and the rest once
+            // the download has made its stream.
+            if (request.target == "/stream-growing")
+                return HttpTestScript{HttpTestStep::Send(HttpTestResponse(200, "", "", false) + stream.substr(0, 4096)),
+                                      HttpTestStep::WaitGate(1), HttpTestStep::Send(stream.substr(4096))};
             const std::string& body = request.target.find("stream") != std::string::npos ? stream : plain;
             // Announced: the length is in the head; growing: the body runs
             // to the connection's end.
@@ -680,6 +685,11 @@ TEST(WWW, ADownloadPastTheCapIsTooLargeWhetherItsLengthIsAnnouncedOrNot)
     {
         SCOPED_TRACE(c.path);
         Download get(server.Url(c.path));
+        if (c.streamed)
+        {
+            ASSERT_TRUE(Pump([&] { return get->GetWebStream() != nullptr; }));
+            server.OpenGate(1);
+        }
         ASSERT_TRUE(get.WaitDone());
         EXPECT_STREQ(kWWWTooLargeError, get->GetError());
         EXPECT_LE(get->GetSize(), 1 << 20);
