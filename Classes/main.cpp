@@ -5,7 +5,8 @@
 //   1. options   the command line; --help, --version and mistakes end here
 //                (a mistake prints the usage and exits 2); an input replay
 //                that cannot be read prints its line and exits 1.
-//   2. platform  the compiled managed modules and native entry points, the
+//   2. platform  the heap's first stretch on large pages, the compiled
+//                managed modules and native entry points, the
 //                bundle (the folder that holds the data folder), each
 //                layer's installation (the core, loading, the phone
 //                platform, graphics, physics, audio) and the shell's bridges
@@ -438,6 +439,7 @@ int main(int argc, char** argv)
         PrepareAudioEnvironmentWithoutSound();
     IgnoreFileSizeLimitSignal();
     KeepFreedHeapMemory();
+    BackStartHeapWithLargePages();
     RegisterMonoModules();
     const std::string missingEntryPoint = GetStartupRegistry().FirstMissingNativeEntryPoint();
     if (!missingEntryPoint.empty())

@@ -3,6 +3,7 @@
 // needed), the DSP clock and the listener's 3D settings.
 
 #include "Platform/audio/AudioSystemImpl.h"
+#include "Runtime/Utilities/LargePageHeap.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +28,10 @@ AudioLoopbackSettings g_LoopbackSettings;
 // output opens without sends and takes them when the first effect or reverb
 // is made.
 const ALCint kEffectSends = 4;
+
+// What the library's voices take when a context is made, with room for the
+// sends.
+const size_t kVoiceMemoryBytes = size_t(12) << 20;
 
 typedef ALCboolean(ALC_APIENTRY* ResetDevice)(ALCdevice*, const ALCint*);
 
@@ -312,8 +317,14 @@ AudioResult AudioSystem::OpenOutput(const OutputRequest& request, OpenedOutput& 
     if (device == nullptr)
         return kAudioErrOutputInit;
     // Making the context takes long: OpenAL clears the memory of every
-    // voice it may mix.
-    ALCcontext* context = alcCreateContext(device, request.attributes.data());
+    // voice it may mix (7.4 MB in one block, on the thread that opens it),
+    // and on fresh heap each 4 KB of it is a fault of its own: large pages
+    // under that stretch of this thread's heap spare most of them.
+    ALCcontext* context = nullptr;
+    {
+        const LargePageHeapStretch voices(kVoiceMemoryBytes);
+        context = alcCreateContext(device, request.attributes.data());
+    }
     if (context == nullptr)
     {
         alcCloseDevice(device);

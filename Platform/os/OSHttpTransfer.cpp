@@ -14,6 +14,8 @@
 namespace Mirel
 {
 
+const char* const kHttpReplyTooLargeError = "Reply refused: longer than the request's cap";
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
@@ -273,6 +275,8 @@ void Receiver::Run()
             else if (result == CURLE_OUT_OF_MEMORY && !impl->responseReady)
                 // libcurl refuses a header line past its own bound this way.
                 error = kHeaderLineTooLongError;
+            else if (result == CURLE_FILESIZE_EXCEEDED)
+                error = kHttpReplyTooLargeError;
             else if (result != CURLE_OK)
                 error = impl->errorBuffer[0] != 0 ? impl->errorBuffer : s_Curl->easy_strerror(result);
             finish(impl, error);

@@ -29,7 +29,8 @@ struct OSHttpRequest
     bool post = false;
     std::vector<uint8_t> body;
     std::vector<std::pair<std::string, std::string>> headers;
-    // A response announcing more bytes than this fails the transfer.
+    // A response announcing more bytes than this fails the transfer, with
+    // kHttpReplyTooLargeError.
     uint64_t maxBodyBytes = uint64_t(1) << 30;
     long connectTimeoutSeconds = 30;
     // A transfer that receives nothing for this long (from its start, then
@@ -46,6 +47,10 @@ struct OSHttpRequest
 // first transfer.
 void SetHttpCertificateAuthorities(const std::string& path);
 std::string GetHttpCertificateAuthorities();
+
+// The error of a transfer whose response announced more bytes than the
+// request's maxBodyBytes.
+extern const char* const kHttpReplyTooLargeError;
 
 class OSHttpTransferListener
 {

@@ -1,5 +1,7 @@
 #include "Platform/os/OSProcessSetup.h"
 
+#include "Runtime/Utilities/LargePageHeap.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -130,6 +132,12 @@ void KeepFreedHeapMemory()
 void IgnoreFileSizeLimitSignal()
 {
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void BackStartHeapWithLargePages()
+{
+    // Held to the end of the process.
+    static const LargePageHeapStretch stretch(kStartHeapLargePageBytes);
 }
 
 } // namespace Mirel

@@ -4,6 +4,7 @@
 // a full disk or a file-size limit makes a write fail instead of ending the
 // player.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -57,5 +58,13 @@ void KeepFreedHeapMemory();
 // A write past the file-size limit (`ulimit -f`) fails with EFBIG, which the
 // writer reports, instead of raising SIGXFSZ, which would end the process.
 void IgnoreFileSizeLimitSignal();
+
+// The start fills some twenty megabytes of heap (the scene, the driver's
+// context, the scripts' runtime): large pages under the first stretch of the
+// main heap spare a fault every 4 KB, which on a virtual machine cost more
+// than the start's own work there. Called after KeepFreedHeapMemory, whose
+// limits keep a block of this size in the heap.
+constexpr size_t kStartHeapLargePageBytes = size_t(30) << 20;
+void BackStartHeapWithLargePages();
 
 } // namespace Mirel

@@ -292,7 +292,9 @@ void iPhoneWWW::OnHttpFinished(const char* error)
     m_Transfer = nullptr; // the transport drops it after this call
     if (error != nullptr)
     {
-        Fail(error);
+        // The cap is the download's own, announced or met on the way: said
+        // in the same words either way, to the script and to the stream.
+        Fail(std::strcmp(error, kHttpReplyTooLargeError) == 0 ? kWWWTooLargeError : error);
         return;
     }
     m_Delegate.finished = true;

@@ -24,6 +24,7 @@ server_program="$4"
 frame_check="$5"
 here="$(dirname "$0")"
 . "$here/checks.sh"
+. "$here/../../support/own-process-group.sh"
 
 secret="online-screen-secret"
 printf 'secret = %s\npoll_interval = 5\n' "$secret" >"$work/server.conf"
@@ -75,12 +76,13 @@ shipped_start() { # name frames replay [player options...]: the run in the backg
     shift 3
     rm -rf "$work/ann"
     cp -a "$work/ann-seeded" "$work/ann"
+    # A run that stops itself (--stop-at) stands in a process group of its
+    # own, where it is not hung up.
     # shellcheck disable=SC2046
-    env $(folders ann) "$vexil" --data "$data" --headless --draw-screenshots-only --fixed-fps 60 --seed 1 \
-        --resolution 320x480 \
+    start_in_own_group ann_pid env $(folders ann) "$vexil" --data "$data" --headless --draw-screenshots-only \
+        --fixed-fps 60 --seed 1 --resolution 320x480 \
         --quit-after "$frames" --settings "$work/ann/settings.conf" --input-replay "$replay" \
-        --screenshot "$work/$name.png" "$@" >"$work/$name.out" 2>&1 </dev/null &
-    ann_pid=$!
+        --screenshot "$work/$name.png" "$@" >"$work/$name.out" 2>&1 </dev/null
 }
 shipped_end() { # name frames
     wait "$ann_pid"

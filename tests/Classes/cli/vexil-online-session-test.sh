@@ -19,6 +19,7 @@ server_program="$3"
 frame_check="$4"
 here="$(dirname "$0")"
 . "$here/checks.sh"
+. "$here/../../support/own-process-group.sh"
 
 secret="online-session-secret"
 printf 'secret = %s\npoll_interval = 5\n' "$secret" >"$work/server.conf"
@@ -136,10 +137,11 @@ stops+=(--stop-at "$sync3")
 total=$((sync3 + 20))
 # Ann's run stops itself at each frame where Bob's program or the server
 # is to be looked at, so that it meets them on the same frame every run;
-# only the frames it writes are drawn.
-$(player_command ann "$total" "$ann_replay" ann-session --draw-screenshots-only "${shots[@]}" "${stops[@]}") \
-    >"$work/ann-session.out" 2>&1 </dev/null &
-ann_pid=$!
+# only the frames it writes are drawn. Standing stopped, it is in a process
+# group of its own, where it is not hung up.
+start_in_own_group ann_pid \
+    $(player_command ann "$total" "$ann_replay" ann-session --draw-screenshots-only "${shots[@]}" "${stops[@]}") \
+    >"$work/ann-session.out" 2>&1 </dev/null
 
 # Waits until Ann's run has stopped itself at the frame (its screenshot is
 # there).

@@ -6,6 +6,7 @@
 # a test with two players sets it to the folder of the one it works.
 
 view="$work"
+. "$(dirname "${BASH_SOURCE[0]}")/../../support/own-process-group.sh"
 
 # The waits below look often and cheaply: a pause is a read that times out
 # on a pipe nobody writes (no process started for it), and the player's
@@ -112,23 +113,11 @@ start_window_player() {
         unset "output_fd[$view]" "output_rest[$view]" "newest_written[$view]"
     fi
     moving[$view]=1
-    # The player stands stopped at its pictures, and the kernel hangs up
-    # (SIGHUP, then SIGCONT) every process of a process group that holds a
-    # stopped one once nothing in the session outside the group is the
-    # parent of one of them. What launched the test can leave the test's
-    # own group so while it runs (a job whose leader ends before the test
-    # does): the player would end there, and the X server beside it would
-    # reset. The player therefore gets a process group of its own (job
-    # control on for its start), whose outside parent is this shell for as
-    # long as the test runs; should the shell die first, the hang-up ends
-    # the stopped player rather than leaving it stopped for ever.
-    local job_control=""
-    [[ $- == *m* ]] && job_control=1
-    set -m
-    env ${player_env[@]+"${player_env[@]}"} "$vexil" --data "$1" --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after 100000 "${shots[@]}" "${@:3}" \
-        >"$view/window" 2>&1 </dev/null &
-    player=$!
-    [ -n "$job_control" ] || set +m
+    # The player stands stopped at its pictures: a process group of its own
+    # keeps it from being hung up (own-process-group.sh), and the X server
+    # beside it from resetting.
+    start_in_own_group player env ${player_env[@]+"${player_env[@]}"} "$vexil" --data "$1" --fixed-fps 60 --seed 1 \
+        --resolution 320x480 --quit-after 100000 "${shots[@]}" "${@:3}" >"$view/window" 2>&1 </dev/null
 }
 
 # start_window_tour DATA LAST [player options...]: start_window_player, then

@@ -1,14 +1,17 @@
 // The driver's on-disk shader cache: its folder, the environment the driver
-// reads, and the one line for each case where the cache stays off.
+// reads, and the one line for each case where the cache stays off; the start
+// heap's large pages.
 
 #include "Platform/os/OSProcessSetup.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -212,4 +215,53 @@ TEST(DriverShaderCache, SetUpWritesTheChoiceIntoTheEnvironment)
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+namespace
+{
+
+// The flags of the mapping that holds the address ("hg": marked for large
+// pages), from the process's own map; empty when no mapping holds it.
+std::string MappingFlags(uintptr_t address)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line))
+    {
+        unsigned long begin = 0, end = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (line.find(':') > line.find(' ') && (head >> std::hex >> begin >> dash >> end) && dash == '-')
+            inside = begin <= address && address < end;
+        else if (inside && line.compare(0, 8, "VmFlags:") == 0)
+            return line.substr(8) + " ";
+    }
+    return "";
+}
+
+} // namespace
+
+TEST(StartHeap, TheBlocksAfterItLieOnLargePagesUnderThePlayersHeapLimits)
+{
+    // In a child: the limits and the mark are the whole process's.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        KeepFreedHeapMemory();
+        BackStartHeapWithLargePages();
+        // What the start fills next: scene, driver context, runtime.
+        const size_t filled = size_t(20) << 20;
+        char* block = static_cast<char*>(std::malloc(filled));
+        const uintptr_t middle = (uintptr_t(block) + filled / 2) & ~((uintptr_t(2) << 20) - 1);
+        const std::string flags = MappingFlags(middle);
+        std::free(block);
+        // 2: no mapping, 3: a mapping without the mark.
+        _exit(flags.empty() ? 2 : flags.find(" hg ") == std::string::npos ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "2: the block is in no mapping; 3: its mapping is not marked for large pages";
 }

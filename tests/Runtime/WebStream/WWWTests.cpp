@@ -651,6 +651,58 @@ TEST(WWW, RepliesPastTheCapsEndWithWhatHappened)
     SetWWWMaxDownloadBytes(saved);
 }
 
+TEST(WWW, ADownloadPastTheCapIsTooLargeWhetherItsLengthIsAnnouncedOrNot)
+{
+    const uint64_t saved = GetWWWMaxDownloadBytes();
+    SetWWWMaxDownloadBytes(uint64_t(1) << 20);
+    const std::string plain = NoiseBytes(size_t(3) << 19, 21);
+    const std::string stream = BuildWebStream({{"level0", NoiseBytes(size_t(3) << 19, 22)}});
+    ASSERT_GT(stream.size(), size_t(1) << 20) << "the stream must be past the cap";
+    HttpTestServer server(
+        [&](const HttpTestRequest& request)
+        {
+            // Growing, the stream's header arrives alone, and the rest once
+            // the download has made its stream.
+            if (request.target == "/stream-growing")
+                return HttpTestScript{HttpTestStep::Send(HttpTestResponse(200, "", "", false) + stream.substr(0, 4096)),
+                                      HttpTestStep::WaitGate(1), HttpTestStep::Send(stream.substr(4096))};
+            const std::string& body = request.target.find("stream") != std::string::npos ? stream : plain;
+            // Announced: the length is in the head; growing: the body runs
+            // to the connection's end.
+            return Reply(HttpTestResponse(200, body, "", request.target.find("announced") != std::string::npos));
+        });
+    const struct
+    {
+        const char* path;
+        bool streamed; // the stream's header came before the cap was met
+    } cases[] = {
+        {"/plain-announced", false},
+        {"/plain-growing", false},
+        {"/stream-announced", false},
+        {"/stream-growing", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        Download get(server.Url(c.path));
+        if (c.streamed)
+        {
+            ASSERT_TRUE(Pump([&] { return get->GetWebStream() != nullptr; }));
+            server.OpenGate(1);
+        }
+        ASSERT_TRUE(get.WaitDone());
+        EXPECT_STREQ(kWWWTooLargeError, get->GetError());
+        EXPECT_LE(get->GetSize(), 1 << 20);
+        ASSERT_EQ(c.streamed, get->GetWebStream() != nullptr);
+        if (c.streamed)
+        {
+            EXPECT_STREQ(kWWWTooLargeError, get->GetWebStream()->GetError());
+            EXPECT_FALSE(get->GetWebStream()->IsReady());
+        }
+    }
+    SetWWWMaxDownloadBytes(saved);
+}
+
 TEST(WWW, AnUnpackedStreamsMemoryGoesBackWhenTheDownloadIsReleased)
 {
     // 48 MB in a stream of a few kilobytes, and a small stream unpacked
