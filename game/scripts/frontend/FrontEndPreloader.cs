@@ -53,6 +53,7 @@ namespace Vexil
         private FrontEndController m_FrontEnd;
         private int m_Screen = -1;
         private int m_ScreenFrames;
+        private int m_FramesSinceTouch = kQuietFramesAfterTouch;
 
         private static bool PicturesDone
         {
@@ -197,30 +198,46 @@ namespace Vexil
 
         // The scripts that the other screens' and play's first frames run
         // (those the menu's list has are not compiled twice), in the order a
-        // player is likely to meet them.
+        // player is likely to meet them; what they call (the engine's
+        // classes, generic code) comes with them.
         public static readonly System.Type[] kScreenScripts = {
             // The game set-up screen and the shop behind it.
             typeof(GameSetupScreen), typeof(GuiImageStrip), typeof(GuiButtonStrip), typeof(StaticStringList),
-            typeof(GuiIconLabel), typeof(GUIStyle), typeof(ItemShopScreen), typeof(List<Rect>),
-            // The settings, the leaderboard and the achievements.
+            typeof(GuiIconLabel), typeof(ItemShopScreen),
+            // The settings, the leaderboard and the online screens, one tap
+            // from the menu each.
             typeof(SettingsScreen), typeof(GuiScrollList), typeof(LeaderboardScreen), typeof(LeaderboardClient),
+            typeof(OnlineAccountScreen), typeof(OnlineAccount), typeof(RequestRunner), typeof(ClientRoutine),
+            typeof(SessionRenewal),
+            // The achievements.
             typeof(AchievementsScreen), typeof(AchievementsLayout),
             // Play: the tower, its blocks and the game's interface.
             typeof(GameplayController), typeof(TowerBuilder), typeof(TowerBlock), typeof(BlockPicker),
             typeof(InGameInterface), typeof(CameraOrbit), typeof(QuadMarkerSpawner), typeof(QuadBuilder),
-            typeof(SceneLighting), typeof(BlockImpactSound), typeof(Rigidbody), typeof(GameObject), typeof(Component),
-            typeof(Transform), typeof(PhysicMaterial), typeof(Renderer), typeof(Collider), typeof(Physics),
-            // The online screens and the requests they send.
-            typeof(OnlineAccountScreen), typeof(OnlineGamesScreen), typeof(OpponentPickerScreen), typeof(OnlineAccount),
-            typeof(RequestRunner), typeof(ClientRoutine), typeof(SessionRenewal), typeof(AsyncPlayClient)
+            typeof(SceneLighting), typeof(BlockImpactSound), typeof(HintOverlay), typeof(GameClock),
+            typeof(BlockPushController), typeof(ContactDebugDrawer),
+            // The engine's classes of the tower's blocks, whole: play's
+            // set-up calls them from code that the calls followed from this
+            // list do not reach.
+            typeof(Rigidbody), typeof(GameObject), typeof(Component), typeof(Transform), typeof(PhysicMaterial),
+            typeof(Renderer), typeof(Collider), typeof(Physics),
+            // The other online screens and the requests they send.
+            typeof(OnlineGamesScreen), typeof(OpponentPickerScreen), typeof(AsyncPlayClient)
         };
-        // Methods compiled a frame while a screen idles.
-        public const int kCompilesPerFrame = 4;
+        // The compiler's work a frame while a screen idles, in code bytes
+        // (ScriptWarmUp.Next's budget).
+        public const int kCompileBudget = 4000;
+        // Frames left alone after a touch: a pressed button plays out before
+        // its screen opens, and the opening frame is not to pay for more.
+        public const int kQuietFramesAfterTouch = 30;
         private static readonly ScriptWarmUp s_ScreenScripts = new ScriptWarmUp(kScreenScripts);
 
         // In a start-up frame before the front end's level loads: the menu's
         // scripts are compiled now, so that its first frame does not wait for
-        // the runtime to compile each on its first call.
+        // the runtime to compile each on its first call. What they call is
+        // compiled while the menu idles, before the other screens' scripts
+        // (every screen uses the buttons and labels): following their calls
+        // here cost start-up more than it saved the menu's first frame.
         public static void CompileMenuScripts()
         {
             ScriptWarmUp.Compile(kMenuScripts);
@@ -274,11 +291,12 @@ namespace Vexil
                 m_ScreenFrames = 0;
             }
             ++m_ScreenFrames;
-            if (Done || m_ScreenFrames <= kQuietFrames || Input.touchCount > 0)
+            m_FramesSinceTouch = Input.touchCount > 0 ? 0 : m_FramesSinceTouch + 1;
+            if (Done || m_ScreenFrames <= kQuietFrames || m_FramesSinceTouch < kQuietFramesAfterTouch)
                 return;
             for (int i = 0; i < kLoadsPerFrame && !PicturesDone; ++i)
                 LoadNext();
-            s_ScreenScripts.Next(kCompilesPerFrame);
+            s_ScreenScripts.Next(kCompileBudget);
         }
 
         // One material (the other screens' background first: every screen
