@@ -243,17 +243,17 @@ namespace Vexil
             ScriptWarmUp.Compile(kMenuScripts);
         }
 
-        // A picture and, on views half the design's size, its half-size copy
-        // as the screens load them, both held; what the screens draw in its
-        // place (the copy where there is one), or null when the data lacks
-        // the picture.
+        // A picture and, on views half the design's size, its half-size copy,
+        // loaded as the screens load them, both held; what the screens draw
+        // in its place (the copy where there is one), or null when the data
+        // lacks the picture.
         private static Texture LoadPicture(string name)
         {
-            Texture2D picture = (Texture2D)Resources.Load(name, typeof(Texture2D));
+            Texture2D half;
+            Texture2D picture = FrontEndController.LoadTexture(name, out half);
             if (picture == null)
                 return null;
             Hold(picture);
-            Texture2D half = FrontEndController.LoadHalfCopy(name, picture);
             Hold(half);
             return half != null ? half : picture;
         }
@@ -300,9 +300,9 @@ namespace Vexil
         }
 
         // One material (the other screens' background first: every screen
-        // but the menu draws it), then one picture; a name the
-        // data lacks is passed over in silence (the screen that uses it says
-        // so when it opens).
+        // but the menu draws it), then one picture; a picture the data lacks
+        // is said once, here, and passed over; a material, in silence (the
+        // screen that uses it says so when it opens).
         private void LoadNext()
         {
             if (s_NextMaterial < kMaterials.Length)
