@@ -230,8 +230,8 @@ namespace Vexil
                 int value = code[at++];
                 if (value == 0xFE && at < code.Length)
                     value = 0x100 | code[at++];
-                OperandType operand = s_Operands[value];
-                if ((s_Calls[value] || value == kConstrained) && at + 4 <= code.Length)
+                OperandType operand = Instructions.Operands[value];
+                if ((Instructions.Calls[value] || value == kConstrained) && at + 4 <= code.Length)
                 {
                     try
                     {
@@ -254,7 +254,7 @@ namespace Vexil
             }
         }
 
-        // The "constrained." prefix, in s_Operands' numbering.
+        // The "constrained." prefix, in Instructions' numbering.
         private const int kConstrained = 0x116;
 
         // The method a value type TYPE has of its own in CALLED's place, else
@@ -273,22 +273,26 @@ namespace Vexil
 
         // The code's instructions: what follows each one (indexed by its
         // byte, 0x100 and up for the two-byte ones) and whether it names a
-        // method that is run or made a delegate of.
-        private static readonly OperandType[] s_Operands = new OperandType[0x200];
-        private static readonly bool[] s_Calls = new bool[0x200];
-
-        static ScriptWarmUp()
+        // method that is run or made a delegate of. Made when code is first
+        // read (in an idle frame), not when Compile runs at start-up.
+        private static class Instructions
         {
-            for (int i = 0; i < s_Operands.Length; ++i)
-                s_Operands[i] = OperandType.InlineNone;
-            foreach (FieldInfo field in typeof(OpCodes).GetFields(BindingFlags.Public | BindingFlags.Static))
+            public static readonly OperandType[] Operands = new OperandType[0x200];
+            public static readonly bool[] Calls = new bool[0x200];
+
+            static Instructions()
             {
-                if (field.FieldType != typeof(OpCode))
-                    continue;
-                OpCode op = (OpCode)field.GetValue(null);
-                int value = op.Size == 1 ? (op.Value & 0xFF) : (0x100 | (op.Value & 0xFF));
-                s_Operands[value] = op.OperandType;
-                s_Calls[value] = op.OperandType == OperandType.InlineMethod;
+                for (int i = 0; i < Operands.Length; ++i)
+                    Operands[i] = OperandType.InlineNone;
+                foreach (FieldInfo field in typeof(OpCodes).GetFields(BindingFlags.Public | BindingFlags.Static))
+                {
+                    if (field.FieldType != typeof(OpCode))
+                        continue;
+                    OpCode op = (OpCode)field.GetValue(null);
+                    int value = op.Size == 1 ? (op.Value & 0xFF) : (0x100 | (op.Value & 0xFF));
+                    Operands[value] = op.OperandType;
+                    Calls[value] = op.OperandType == OperandType.InlineMethod;
+                }
             }
         }
 
