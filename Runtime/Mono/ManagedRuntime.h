@@ -26,7 +26,7 @@ bool IsManagedRuntimeRunning();
 // count is -1 until the runtime runs or when nothing asked for it.
 // MIREL_COMPILED_METHODS=FILE in the environment lists each method there
 // with the frame that compiled it (the last number given to
-// SetCompiledManagedMethodsFrame).
+// SetCompiledManagedMethodsFrame) and its code's size.
 void CountCompiledManagedMethods();
 long long GetCompiledManagedMethodCount();
 void SetCompiledManagedMethodsFrame(int frame);
