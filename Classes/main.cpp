@@ -229,6 +229,8 @@ public:
         const RealClock::time_point begin = RealClock::now();
         const double threadBegin = ThreadSeconds();
         const long long compiledBegin = m_CountCompiledMethods ? GetCompiledManagedMethodCount() : -1;
+        if (m_CountCompiledMethods)
+            SetCompiledManagedMethodsFrame(m_Frames + 1);
         if (movieFrame)
         {
             // The frame before is shown now, as the player's loop shows it.

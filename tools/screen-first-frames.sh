@@ -26,8 +26,13 @@
 # median, the 90th percentile and the slowest, main-thread processor time).
 #
 # SHOTS=DIR keeps a picture of each screen's last frame there, to see that
-# the taps reached it.
-# Usage: [ROUNDS=N] [CORE=N] [RESOLUTION=WxH] [SCREENS="menu settings ..."] [SHOTS=DIR]
+# the taps reached it. METHODS=DIR lists there, for each screen, the methods
+# the runtime compiled in the frame of its opening that compiled the most
+# (the menu: its first frame), one a line, from each run ("NAME-first",
+# "NAME-second"; the last round's): the player writes every compiled
+# method's name as it goes (MIREL_COMPILED_METHODS), which the frames'
+# times then include.
+# Usage: [ROUNDS=N] [CORE=N] [RESOLUTION=WxH] [SCREENS="menu settings ..."] [SHOTS=DIR] [METHODS=DIR]
 #        tools/screen-first-frames.sh [BUILD_DIR]
 # (defaults: 3 rounds, the last core, 320x480, every screen). Figures
 # wander with the machine's load: compare two builds only by ratios taken
@@ -49,11 +54,13 @@ k=$((${resolution%x*} / 320))
 # tap that opens it.
 frames_to_run() { if [ "$1" -eq 0 ]; then echo 40; else echo $(($1 + 80)); fi; }
 shots="${SHOTS:-}"
+methods="${METHODS:-}"
 wanted="${SCREENS:-menu setup settings leaderboard achievements shop online play}"
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 [ -z "$shots" ] || mkdir -p "$shots"
+[ -z "$methods" ] || mkdir -p "$methods"
 
 # run NAME CACHE QUIT REPLAY: one run from a fresh profile; its frame list
 # in $out/frames, its output in $out/run.
@@ -62,7 +69,7 @@ run() {
     mkdir -p "$out/home"
     env -u MESA_SHADER_CACHE_DISABLE -u MESA_GLSL_CACHE_DISABLE LP_NUM_THREADS=0 XDG_CACHE_HOME="$2" \
         XDG_DATA_HOME="$out/home/data" XDG_CONFIG_HOME="$out/home/config" \
-        taskset -c "$core" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution "$resolution" \
+        ${methods:+MIREL_COMPILED_METHODS="$out/methods"} taskset -c "$core" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution "$resolution" \
         --quit-after "$3" --input-replay "$4" --frame-times "$out/frames" ${shots:+--screenshot "$shots/$1.png"} \
         >"$out/run" 2>&1 </dev/null || {
         echo "$1: the player failed" >&2
@@ -97,6 +104,23 @@ figures() {
         }' "$out/frames"
 }
 
+# compiled_in_first_frame OPEN: the methods compiled in the frame from OPEN
+# on that compiled the most (OPEN 0: the menu's first frame, as figures
+# picks it).
+compiled_in_first_frame() {
+    local frame
+    frame=$(awk -v open="$1" '{ draws[$1] = $3; jit[$1] = ($5 == "" ? -1 : $5); last = $1 }
+        END {
+            if (open == 0) {
+                for (f = 1; f <= last; ++f) if (draws[f] > 0 && (f == last || draws[f + 1] > 0)) { print f; exit }
+            } else {
+                for (f = open; f <= open + 60 && f <= last; ++f) if (!most || jit[f] > jit[most]) most = f
+                print most
+            }
+        }' "$out/frames")
+    awk -v frame="$frame" '$1 == frame { sub(/^[0-9]+ /, ""); print }' "$out/methods"
+}
+
 echo "screens' first frames at $resolution on core $core, $rounds rounds; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((round = 0; round < rounds; ++round)); do
     for entry in "${screen_taps[@]}"; do
@@ -111,6 +135,7 @@ for ((round = 0; round < rounds; ++round)); do
                 echo "$name, $way run: no first frame with ten after it" >&2
                 exit 1
             }
+            [ -z "$methods" ] || compiled_in_first_frame "$open" >"$methods/$name-$way"
             if [ "$name" = setup ]; then
                 awk -v open="$open" '$1 > 60 && $1 < open { print ($4 == "" ? 0 : $4) }' "$out/frames" | sort -n |
                     awk '{ v[NR] = $1 } END { if (NR) printf "%.2f %.2f %.2f\n", v[int((NR + 1) / 2)], v[int(NR * 0.9)], v[NR] }' \

@@ -149,6 +149,11 @@ long long GetCompiledManagedMethodCount()
     return IsManagedRuntimeRunning() ? MonoCompat::GetCompiledMethodCount() : -1;
 }
 
+void SetCompiledManagedMethodsFrame(int frame)
+{
+    MonoCompat::SetCompiledMethodsFrame(frame);
+}
+
 void ConfigureRuntimeSecurity()
 {
     MonoCompat::InstallPlatformAssemblyCallback(&IsPlatformAssemblyCallback);

@@ -24,8 +24,12 @@ bool IsManagedRuntimeRunning();
 // For measurements: from the first call on (before the runtime starts or
 // after), the runtime counts the methods it compiles to machine code. The
 // count is -1 until the runtime runs or when nothing asked for it.
+// MIREL_COMPILED_METHODS=FILE in the environment lists each method there
+// with the frame that compiled it (the last number given to
+// SetCompiledManagedMethodsFrame) and its code's size.
 void CountCompiledManagedMethods();
 long long GetCompiledManagedMethodCount();
+void SetCompiledManagedMethodsFrame(int frame);
 
 // Run before every assembly load: the platform-assembly test, the security
 // and verifier modes off, socket security off.

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <list>
+#include <mutex>
 #include <sstream>
+#include <unordered_set>
 
 // Exported by the runtime library but missing from its installed headers.
 extern "C"
@@ -286,10 +288,34 @@ namespace
 // frames, where a count a few methods late is of no matter.
 std::atomic<long long> gCompiledMethods{0};
 std::atomic<bool> gCountingCompiledMethods{false};
+// The code made so far, by where it starts. The runtime reports an
+// internal call's wrapper again at each new call site's first call,
+// although it made the wrapper once: only code at an address not seen
+// before counts.
+std::unordered_set<const void*> gCompiledCode;
+std::mutex gCompiledCodeLock;
+// A measuring run's list of what was compiled, one method a line after the
+// frame it was compiled in, with its code's size in bytes ("<frame>
+// <method> <size>"): named by MIREL_COMPILED_METHODS when counting starts,
+// null otherwise. Written under the lock from whichever thread compiles,
+// flushed line by line, as the process may end without closing it.
+std::FILE* gCompiledMethodList = nullptr;
+std::atomic<int> gCompiledMethodsFrame{0};
 
-void OnMethodCompiled(MonoProfiler*, MonoMethod*, MonoJitInfo*)
+void OnMethodCompiled(MonoProfiler*, MonoMethod* method, MonoJitInfo* code)
 {
+    const void* start = code != nullptr ? mono_jit_info_get_code_start(code) : nullptr;
+    std::lock_guard<std::mutex> lock(gCompiledCodeLock);
+    if (start != nullptr && !gCompiledCode.insert(start).second)
+        return;
     gCompiledMethods.fetch_add(1, std::memory_order_relaxed);
+    if (gCompiledMethodList == nullptr)
+        return;
+    char* name = mono_method_full_name(method, true);
+    std::fprintf(gCompiledMethodList, "%d %s %d\n", gCompiledMethodsFrame.load(std::memory_order_relaxed),
+                 name ? name : "?", code != nullptr ? mono_jit_info_get_code_size(code) : 0);
+    std::fflush(gCompiledMethodList);
+    mono_free(name);
 }
 } // namespace
 
@@ -297,6 +323,13 @@ void CountCompiledMethods()
 {
     if (gCountingCompiledMethods.exchange(true))
         return;
+    const char* listPath = std::getenv("MIREL_COMPILED_METHODS");
+    if (listPath != nullptr && *listPath != '\0')
+    {
+        gCompiledMethodList = std::fopen(listPath, "w");
+        if (gCompiledMethodList == nullptr)
+            std::fprintf(stderr, "Cannot write the compiled methods' list to %s\n", listPath);
+    }
     // The runtime keeps the profiler for the rest of the process; it has no
     // state of its own, only the callback.
     MonoProfilerHandle handle = mono_profiler_create(nullptr);
@@ -308,6 +341,11 @@ long long GetCompiledMethodCount()
     if (!gCountingCompiledMethods.load(std::memory_order_relaxed))
         return -1;
     return gCompiledMethods.load(std::memory_order_relaxed);
+}
+
+void SetCompiledMethodsFrame(int frame)
+{
+    gCompiledMethodsFrame.store(frame, std::memory_order_relaxed);
 }
 
 void OpenDebugInformation(MonoImage* image, const std::string& assemblyFilePath)

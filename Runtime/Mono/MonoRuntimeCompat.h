@@ -70,10 +70,15 @@ bool IsRuntimeRunning();
 void CollectGarbage();
 
 // From the first call on, the runtime counts the methods it compiles (a
-// profiler whose only callback adds one to a counter). Safe to call again.
+// profiler whose only callback adds one to a counter for code it has not
+// made before). Safe to call again. With MIREL_COMPILED_METHODS naming a
+// file in the environment of the first call, each compiled method is also
+// listed there, after the frame number last given to SetCompiledMethodsFrame
+// (0 before any) and followed by its code's size.
 void CountCompiledMethods();
 // The methods compiled since counting started; -1 when it has not.
 long long GetCompiledMethodCount();
+void SetCompiledMethodsFrame(int frame);
 
 // Opens the debug information that the compiler wrote beside an assembly
 // ("<assembly>.mdb") for an image that was loaded from memory; nothing when

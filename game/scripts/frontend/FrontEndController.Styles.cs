@@ -36,15 +36,20 @@ namespace Vexil
         }
 
         // A picture of the front end's by its resource name (none when the
-        // data lacks it).
-        // A picture of the front end; on views half the design's size its
-        // half-size copy, where the data has one, comes with it and is drawn
-        // in its place where it lands at exactly half its size (see
-        // GuiElementOutput).
+        // data lacks it, which is said once). On views half the design's
+        // size its half-size copy, where the data has one, comes with it
+        // (HALF, null otherwise) and is drawn in its place where it lands at
+        // exactly half its size (see GuiElementOutput).
         public static Texture2D LoadTexture(string name)
         {
+            Texture2D half;
+            return LoadTexture(name, out half);
+        }
+
+        public static Texture2D LoadTexture(string name, out Texture2D half)
+        {
             Texture2D picture = (Texture2D)ApplicationController.LoadResource(name, typeof(Texture2D));
-            LoadHalfCopy(name, picture);
+            half = LoadHalfCopy(name, picture);
             return picture;
         }
 

@@ -60,6 +60,7 @@ namespace Vexil
         private FrontEndController m_FrontEnd;
         private int m_Screen = -1;
         private int m_ScreenFrames;
+        private int m_FramesSinceTouch = kQuietFramesAfterTouch;
 
         private static bool PicturesDone
         {
@@ -204,39 +205,55 @@ namespace Vexil
 
         // The scripts that the other screens' and play's first frames run
         // (those the menu's list has are not compiled twice), in the order a
-        // player is likely to meet them.
+        // player is likely to meet them; what they call (the engine's
+        // classes, generic code) comes with them.
         public static readonly System.Type[] kScreenScripts = {
             // The game set-up screen and the shop behind it.
             typeof(GameSetupScreen), typeof(GuiImageStrip), typeof(GuiButtonStrip), typeof(StaticStringList),
-            typeof(GuiIconLabel), typeof(GUIStyle), typeof(ItemShopScreen), typeof(List<Rect>),
-            // The settings, the leaderboard and the achievements.
+            typeof(GuiIconLabel), typeof(ItemShopScreen),
+            // The settings, the leaderboard and the online screens, one tap
+            // from the menu each.
             typeof(SettingsScreen), typeof(GuiScrollList), typeof(LeaderboardScreen), typeof(LeaderboardClient),
+            typeof(OnlineAccountScreen), typeof(OnlineAccount), typeof(RequestRunner), typeof(ClientRoutine),
+            typeof(SessionRenewal),
+            // The achievements.
             typeof(AchievementsScreen), typeof(AchievementsLayout),
             // Play: the tower, its blocks and the game's interface.
             typeof(GameplayController), typeof(TowerBuilder), typeof(TowerBlock), typeof(BlockPicker),
             typeof(InGameInterface), typeof(CameraOrbit), typeof(QuadMarkerSpawner), typeof(QuadBuilder),
-            typeof(SceneLighting), typeof(BlockImpactSound), typeof(Rigidbody), typeof(GameObject), typeof(Component),
-            typeof(Transform), typeof(PhysicMaterial), typeof(Renderer), typeof(Collider), typeof(Physics),
-            // The online screens and the requests they send.
-            typeof(OnlineAccountScreen), typeof(OnlineGamesScreen), typeof(OpponentPickerScreen), typeof(OnlineAccount),
-            typeof(RequestRunner), typeof(ClientRoutine), typeof(SessionRenewal), typeof(AsyncPlayClient)
+            typeof(SceneLighting), typeof(BlockImpactSound), typeof(HintOverlay), typeof(GameClock),
+            typeof(BlockPushController), typeof(ContactDebugDrawer),
+            // The engine's classes of the tower's blocks, whole: play's
+            // set-up calls them from code that the calls followed from this
+            // list do not reach.
+            typeof(Rigidbody), typeof(GameObject), typeof(Component), typeof(Transform), typeof(PhysicMaterial),
+            typeof(Renderer), typeof(Collider), typeof(Physics),
+            // The other online screens and the requests they send.
+            typeof(OnlineGamesScreen), typeof(OpponentPickerScreen), typeof(AsyncPlayClient)
         };
-        // Methods compiled a frame while a screen idles.
-        public const int kCompilesPerFrame = 4;
+        // The compiler's work a frame while a screen idles, in code bytes
+        // (ScriptWarmUp.Next's budget).
+        public const int kCompileBudget = 4000;
+        // Frames left alone after a touch: a pressed button plays out before
+        // its screen opens, and the opening frame is not to pay for more.
+        public const int kQuietFramesAfterTouch = 30;
         private static readonly ScriptWarmUp s_ScreenScripts = new ScriptWarmUp(kScreenScripts);
 
         // In a start-up frame before the front end's level loads: the menu's
         // scripts are compiled now, so that its first frame does not wait for
-        // the runtime to compile each on its first call.
+        // the runtime to compile each on its first call. What they call is
+        // compiled while the menu idles, before the other screens' scripts
+        // (every screen uses the buttons and labels): following their calls
+        // here cost start-up more than it saved the menu's first frame.
         public static void CompileMenuScripts()
         {
             ScriptWarmUp.Compile(kMenuScripts);
         }
 
-        // A picture and, on views half the design's size, its half-size copy
-        // as the screens load them, both held; what the screens draw in its
-        // place (the copy where there is one), or null when the data lacks
-        // the picture.
+        // A picture and, on views half the design's size, its half-size copy,
+        // loaded as the screens load them, both held; what the screens draw
+        // in its place (the copy where there is one), or null when the data
+        // lacks the picture.
         private static Texture LoadPicture(string name)
         {
             Texture2D full;
@@ -246,11 +263,11 @@ namespace Vexil
         // The same, with the picture itself.
         private static Texture LoadPicture(string name, out Texture2D picture)
         {
-            picture = (Texture2D)Resources.Load(name, typeof(Texture2D));
+            Texture2D half;
+            picture = FrontEndController.LoadTexture(name, out half);
             if (picture == null)
                 return null;
             Hold(picture);
-            Texture2D half = FrontEndController.LoadHalfCopy(name, picture);
             Hold(half);
             return half != null ? half : picture;
         }
@@ -288,21 +305,22 @@ namespace Vexil
                 m_ScreenFrames = 0;
             }
             ++m_ScreenFrames;
+            m_FramesSinceTouch = Input.touchCount > 0 ? 0 : m_FramesSinceTouch + 1;
             m_WarmDue = false;
-            if (m_ScreenFrames <= kQuietFrames || Input.touchCount > 0)
+            if (m_ScreenFrames <= kQuietFrames || m_FramesSinceTouch < kQuietFramesAfterTouch)
                 return;
             m_WarmDue = true;
             if (Done)
                 return;
             for (int i = 0; i < kLoadsPerFrame && !PicturesDone; ++i)
                 LoadNext();
-            s_ScreenScripts.Next(kCompilesPerFrame);
+            s_ScreenScripts.Next(kCompileBudget);
         }
 
         // One material (the other screens' background first: every screen
-        // but the menu draws it), then one picture; a name the
-        // data lacks is passed over in silence (the screen that uses it says
-        // so when it opens).
+        // but the menu draws it), then one picture; a picture the data lacks
+        // is said once, here, and passed over; a material, in silence (the
+        // screen that uses it says so when it opens).
         private void LoadNext()
         {
             if (s_NextMaterial < kMaterials.Length)

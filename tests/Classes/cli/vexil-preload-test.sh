@@ -11,12 +11,14 @@
 # while and the settled frame are the same picture. The screens opened
 # after that draw as ever (the layout and flow tests look at them).
 # The front end also has the runtime compile the menu's scripts before the
-# menu's first frame, and the other screens' while the menu idles: the
-# menu's first frame compiles far fewer methods than its scripts have
-# (about 150 here, near 290 without that), and the set-up screen, opened by
-# the player's own taps (the welcome notice's OK, then the menu's button)
-# after the menu idled, compiles a few on its first frames (25 here, about
-# 90 without the idle compiles). The frame list's last column counts them.
+# menu's first frame, and the other screens' and what they call while the
+# menu idles: the menu's first frame compiles far fewer methods than its
+# scripts have (about 60 here), and the set-up screen, opened by the
+# player's own taps (the welcome notice's OK, then the menu's button) after
+# the menu idled, compiles at most a handful on its first frames (none
+# here). The frame list's last column counts them. The warm-up's pace is
+# counted in code, not time, so these figures do not move with the
+# machine's load.
 # Usage: vexil-preload-test.sh VEXIL FRAME_CHECK DATA_FOLDER
 set -u
 vexil="$1"
@@ -70,7 +72,7 @@ check menu-compiles $? "the menu's first frame (${first:-none}) compiled ${menu_
 check setup-opened $? "the taps did not open another screen"
 setup_compiles=$(awk '$1 >= 300 { if ($5 == "" || $5 < 0) { bad = 1 } else if ($5 > most) { most = $5; at = $1 } }
     END { print (bad ? -1 : most + 0) " " at + 0 }' "$work/frames")
-[ "${setup_compiles% *}" -ge 0 ] && [ "${setup_compiles% *}" -le 40 ]
-check setup-compiles $? "a frame of the set-up screen's opening (${setup_compiles#* }) compiled ${setup_compiles% *} methods (at most 40)"
+[ "${setup_compiles% *}" -ge 0 ] && [ "${setup_compiles% *}" -le 8 ]
+check setup-compiles $? "a frame of the set-up screen's opening (${setup_compiles#* }) compiled ${setup_compiles% *} methods (at most 8)"
 
 finish vexil-preload
