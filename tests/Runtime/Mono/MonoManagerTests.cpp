@@ -124,8 +124,8 @@ TEST_F(MonoManagerTest, TheAwakeReportsScriptAssembliesThatAreUnsafeMissingOrNot
     m_Manager->AwakeObject(0);
     EXPECT_EQ(MonoManager::kReloadAssemblyFailed, m_Manager->GetLastReloadResult());
     const char* const expected[] = {
-        "The script assembly name \"../Outside?.dll\" is refused: an assembly is read only from a file directly "
-        "inside \"Managed\"",
+        ("The script assembly name \"../Outside?.dll\" is refused: an assembly is read only from a file directly "
+         "inside \"Managed\""),
         "The script assembly \"Managed/Missing.dll\" is missing",
         "The script assembly \"Managed/Folder.dll\" cannot be read: not a regular file",
     };
