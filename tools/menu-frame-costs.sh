@@ -6,7 +6,9 @@
 # game in play reached the same way. A screen's frame is the median of the
 # 40 frames from the 60th after the tap that opens it (its pop-in and the
 # preloader's first pictures are over; the menu, its welcome notice closed:
-# from frame 200, when the preloader is done); play's is the median of frames 120 to 159 after the
+# from frame 320, when the preloader's pictures, warm draws and script
+# warm-up are done, which run in the menu's idle frames before it and are
+# timed by tools/screen-first-frames.sh); play's is the median of frames 120 to 159 after the
 # tap that starts the game. Each round runs every screen and play once; the
 # table has the medians over the rounds of each screen's frame, its ratio to
 # play's frame of the same round, and its draw calls; then the same for the
@@ -35,11 +37,11 @@ k=$((${resolution%x*} / 320))
 
 . "$(dirname "$0")/support/screen-taps.sh"
 # first_timed OPEN NAME: the frame from which 40 frames are timed: the
-# menu's 200th, play's 120th from the tap that starts it, another screen's
+# menu's 320th, play's 120th from the tap that starts it, another screen's
 # 60th from the tap that opens it.
 first_timed() {
     case "$2" in
-    menu) echo 200 ;;
+    menu) echo 320 ;;
     play) echo $(($1 + 120)) ;;
     *) echo $(($1 + 60)) ;;
     esac
