@@ -18,6 +18,7 @@ vexil="$1"
 frame_check="$2"
 data="$3"
 . "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../../support/own-process-group.sh"
 
 # The way into play with the splash's tap moved to frame $2 (the tool's
 # own lines up to the set-up screen's play button).
@@ -26,18 +27,19 @@ into_play() { # replay-file splash-tap-frame
     tap "$2" 4 240 >>"$1"
 }
 # A run from a fresh profile with a driver cache of its own (never the
-# tests' shared one: its emptiness is the point), in the background: its
-# process in $player.
+# tests' shared one: its emptiness is the point), in the background in a
+# process group of its own (a player stopped by --stop-at is not hung up
+# with the test's group): its process in $player.
 start_run() { # name frames replay [player options...]
     local name="$1" frames="$2" replay="$3"
     shift 3
     rm -rf "$work/$name.home"
     mkdir -p "$work/$name.home"
-    env -u MESA_SHADER_CACHE_DISABLE -u MESA_GLSL_CACHE_DISABLE XDG_CONFIG_HOME="$work/$name.home/config" \
-        XDG_DATA_HOME="$work/$name.home/data" XDG_CACHE_HOME="$work/$name.home/cache" \
-        "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 --resolution 320x480 --quit-after "$frames" \
-        --input-replay "$replay" --frame-times "$work/$name.frames" "$@" >"$work/$name.out" 2>&1 </dev/null &
-    player=$!
+    start_in_own_group player env -u MESA_SHADER_CACHE_DISABLE -u MESA_GLSL_CACHE_DISABLE \
+        XDG_CONFIG_HOME="$work/$name.home/config" XDG_DATA_HOME="$work/$name.home/data" \
+        XDG_CACHE_HOME="$work/$name.home/cache" "$vexil" --data "$data" --headless --fixed-fps 60 --seed 1 \
+        --resolution 320x480 --quit-after "$frames" --input-replay "$replay" --frame-times "$work/$name.frames" \
+        "$@" >"$work/$name.out" 2>&1 </dev/null
 }
 entries() { find "$1" -type f ! -name index -printf '%P\n' 2>/dev/null | sort; }
 
