@@ -113,6 +113,27 @@ namespace Vexil
             return true;
         }
 
+        // While a screen that copies under popups idles, in its repaint: the
+        // copy's texture made and filled once and drawn once beside the view
+        // (no pixel changes), so that the first popup's frame finds the
+        // texture made and the driver's code for filling and drawing it.
+        // False when there is nothing to do (no screen copies, or the
+        // texture is there).
+        public static bool WarmUnderCopy(Rect beside)
+        {
+            if (underKeySource == null || underCopy != null || underFromCopy || underCopyDue || Event.current == null ||
+                Event.current.type != EventType.Repaint || Screen.width < 1 || Screen.height < 1)
+                return false;
+            underCopy = new RenderTexture(Screen.width, Screen.height);
+            // A frame whose pixels are not drawn copies nothing: the texture
+            // is then made by the first popup's copy, as without this.
+            if (!underCopy.GrabScreen(0, 0))
+                return true;
+            Material opaque = (Material)ApplicationController.LoadResource(ScreenBase.kOpaqueMaterialName, typeof(Material));
+            GuiElementOutput.Current.DrawTexture(beside, underCopy, new Rect(0f, 0f, 1f, 1f), GuiImage.kDefaultTint, opaque);
+            return true;
+        }
+
         // After the dimming, in a frame that takes the copy.
         private static void TakeUnderCopy()
         {

@@ -56,6 +56,9 @@ namespace Vexil
         private readonly List<WarmDraw> m_WarmDraws = new List<WarmDraw>();
         // This frame is one of the shown screen's idle ones.
         private bool m_WarmDue;
+        // The copy under a popup has been made ahead (or there was none to
+        // make).
+        private bool m_UnderCopyWarmed;
         private bool m_ButtonsDrawn;
         private FrontEndController m_FrontEnd;
         private int m_Screen = -1;
@@ -293,7 +296,8 @@ namespace Vexil
         {
             // Everything is in and drawn once: nothing is left to do, in
             // this pass or in the GUI's.
-            if (Done && m_ToDraw.Count == 0 && m_MaterialsToDraw.Count == 0 && m_WarmDraws.Count == 0)
+            if (Done && m_ToDraw.Count == 0 && m_MaterialsToDraw.Count == 0 && m_WarmDraws.Count == 0 &&
+                m_UnderCopyWarmed)
             {
                 enabled = false;
                 return;
@@ -443,6 +447,12 @@ namespace Vexil
             m_ToDraw.Clear();
             m_MaterialsToDraw.Clear();
             DrawNextWarm(beside, whole, none);
+            // Last, once the pictures are in: the menu's copy under a popup.
+            if (m_WarmDue && !m_UnderCopyWarmed && PicturesDone && m_WarmDraws.Count == 0)
+            {
+                FrontEndController.WarmUnderCopy(beside);
+                m_UnderCopyWarmed = true;
+            }
         }
     }
 }
