@@ -220,6 +220,19 @@ TEST(DriverShaderCache, SetUpWritesTheChoiceIntoTheEnvironment)
 namespace
 {
 
+// A sanitizer that brings an allocator of its own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizerAllocator = true;
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
+
 // The flags of the mapping that holds the address ("hg": marked for large
 // pages), from the process's own map; empty when no mapping holds it.
 std::string MappingFlags(uintptr_t address)
@@ -244,6 +257,13 @@ std::string MappingFlags(uintptr_t address)
 
 TEST(StartHeap, TheBlocksAfterItLieOnLargePagesUnderThePlayersHeapLimits)
 {
+    // The stretch is carved from glibc's heap: a sanitizer's allocator
+    // hands out blocks of its own, and a system without large pages has
+    // nothing to mark.
+    if (kSanitizerAllocator)
+        GTEST_SKIP() << "a sanitizer's allocator is not glibc's heap";
+    if (access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) != 0)
+        GTEST_SKIP() << "the system has no large pages";
     // In a child: the limits and the mark are the whole process's.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
