@@ -108,8 +108,7 @@ namespace Vexil
             if (!underFromCopy || underCopy == null || s_DecidedFrame != Time.frameCount || Event.current == null || Event.current.type != EventType.Repaint)
                 return false;
             Rect whole = new Rect(0f, 0f, underCopy.width, underCopy.height);
-            Material opaque = (Material)ApplicationController.LoadResource(ScreenBase.kOpaqueMaterialName, typeof(Material));
-            GuiElementOutput.Current.DrawTexture(whole, underCopy, new Rect(0f, 0f, 1f, 1f), GuiImage.kDefaultTint, opaque);
+            DrawCopy(whole);
             return true;
         }
 
@@ -129,9 +128,15 @@ namespace Vexil
             // is then made by the first popup's copy, as without this.
             if (!underCopy.GrabScreen(0, 0))
                 return true;
-            Material opaque = (Material)ApplicationController.LoadResource(ScreenBase.kOpaqueMaterialName, typeof(Material));
-            GuiElementOutput.Current.DrawTexture(beside, underCopy, new Rect(0f, 0f, 1f, 1f), GuiImage.kDefaultTint, opaque);
+            DrawCopy(beside);
             return true;
+        }
+
+        // The copy over RECT, written without blending.
+        private static void DrawCopy(Rect rect)
+        {
+            Material opaque = (Material)ApplicationController.LoadResource(ScreenBase.kOpaqueMaterialName, typeof(Material));
+            GuiElementOutput.Current.DrawTexture(rect, underCopy, new Rect(0f, 0f, 1f, 1f), GuiImage.kDefaultTint, opaque);
         }
 
         // After the dimming, in a frame that takes the copy.
