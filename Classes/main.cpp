@@ -261,8 +261,10 @@ public:
         if (m_Options.quitAfterFrames > 0)
         {
             m_FrameTimes.AddFrame(std::chrono::duration<double>(end - begin).count());
+            // The draws the screen shows: a frame kept off the screen shows
+            // none (its draws only readied the driver).
             if (GfxDevice* device = GetGfxDevicePtr())
-                m_FrameTimes.AddDrawCalls(device->GetFrameStats().drawCalls);
+                m_FrameTimes.AddDrawCalls(device->IsFrameKeptOffScreen() ? 0 : device->GetFrameStats().drawCalls);
             m_FrameTimes.AddThreadTime(ThreadSeconds() - threadBegin);
             if (m_CountCompiledMethods)
             {

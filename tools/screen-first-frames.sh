@@ -10,7 +10,8 @@
 # once warm. The main menu's first frame is the run's first frame with draw
 # calls whose next frame draws too (the player's own line picks it the same
 # way): a start-up frame that draws only beside the screen, between frames
-# that draw nothing, is not a screen. Every round runs each screen twice from an empty shader cache
+# that draw nothing, is not a screen, nor is a frame kept off the screen
+# (the frame list counts no draws for it). Every round runs each screen twice from an empty shader cache
 # folder of the script's own: the first run fills it ("first"), the second
 # finds it filled ("second"). The player writes its frame list
 # (--frame-times); the table has the medians over the rounds of the first

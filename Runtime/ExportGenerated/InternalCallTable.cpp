@@ -257,6 +257,7 @@ const InternalCallEntry kInternalCalls[] = {
     MIREL_ICALL("MirelEngine.Graphics::Internal_DrawMeshTR", Graphics_CUSTOM_Internal_DrawMeshTR),
     MIREL_ICALL("MirelEngine.Graphics::Internal_DrawMeshMatrix", Graphics_CUSTOM_Internal_DrawMeshMatrix),
     MIREL_ICALL("MirelEngine.Graphics::DrawTexture", Graphics_CUSTOM_DrawTexture),
+    MIREL_ICALL("MirelEngine.Graphics::KeepFrameOffScreen", Graphics_CUSTOM_KeepFrameOffScreen),
 
     MIREL_ICALL("MirelEngine.GUI::INTERNAL_CALL_Internal_UpdateColors", GUI_CUSTOM_INTERNAL_CALL_Internal_UpdateColors),
     MIREL_ICALL("MirelEngine.GUI::Internal_SetEnabled", GUI_CUSTOM_Internal_SetEnabled),

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/ExportGenerated/MirelEngineMaterialPropertyBlock.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -38,6 +39,12 @@ void Graphics_CUSTOM_DrawTexture(const DrawTextureArguments* arguments)
     DrawGUITexture(arguments->screenRect, ScriptingObjectToObject<Texture>(arguments->texture), arguments->sourceRect,
                    arguments->leftBorder, arguments->rightBorder, arguments->topBorder, arguments->bottomBorder,
                    arguments->color, ScriptingObjectToObject<Material>(arguments->material));
+}
+
+void Graphics_CUSTOM_KeepFrameOffScreen()
+{
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->SetFrameKeptOffScreen(true);
 }
 
 void Graphics_CUSTOM_Internal_DrawMeshTR(const DrawMeshTRArguments* arguments, MonoBoolean castShadows,

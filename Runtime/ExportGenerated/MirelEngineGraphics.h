@@ -57,6 +57,10 @@ struct DrawTextureArguments
 // Draws the texture now; the texture and the material may be null.
 void Graphics_CUSTOM_DrawTexture(const DrawTextureArguments* arguments);
 
+// The rest of this frame leaves no pixels on the screen
+// (GfxDevice::SetFrameKeptOffScreen); nothing without a device.
+void Graphics_CUSTOM_KeepFrameOffScreen();
+
 // Queue a one-frame renderer for the record's camera, or for every camera
 // when it is null or dead. The mesh and the material may be null.
 void Graphics_CUSTOM_Internal_DrawMeshTR(const DrawMeshTRArguments* arguments, MonoBoolean castShadows,

@@ -94,6 +94,15 @@ public:
     // before, and a render texture drawn into still gets its pixels.
     virtual void SetScreenDrawsSkipped(bool skipped) { m_ScreenDrawsSkipped = skipped; }
     bool AreScreenDrawsSkipped() const { return m_ScreenDrawsSkipped; }
+    // For a frame that readies the driver before a screen is first shown:
+    // while set, the draws and clears aimed at the screen are made as usual,
+    // so that the driver makes its drawing code for each draw's state, but
+    // leave no pixels there (an empty scissor rectangle, which the driver's
+    // code does not depend on, keeps them out); a render texture drawn into
+    // still gets its pixels. The player clears it when the next frame
+    // begins, and the frame's draws are not counted as drawn on the screen.
+    virtual void SetFrameKeptOffScreen(bool kept) { m_FrameKeptOffScreen = kept; }
+    bool IsFrameKeptOffScreen() const { return m_FrameKeptOffScreen; }
 
     // --- Clear, viewport, scissor ---
     // flags: GfxClearFlags.
@@ -283,6 +292,7 @@ protected:
     bool m_UsesHalfTexelOffset = false;
     bool m_InsideObjectLoop = false;
     bool m_ScreenDrawsSkipped = false;
+    bool m_FrameKeptOffScreen = false;
     std::atomic<int> m_TextureIDCounter{0};
 
 private:

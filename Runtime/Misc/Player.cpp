@@ -495,7 +495,12 @@ bool PlayerLoop(bool performRendering)
     gPlayerRuntimeState->firstFrame = false;
     GfxDevice* device = GetGfxDevicePtr();
     if (device)
+    {
+        // A frame kept off the screen is one frame: this one shows again.
+        if (device->IsFrameKeptOffScreen())
+            device->SetFrameKeptOffScreen(false);
         device->BeginFrame();
+    }
     const bool playing = IsGamePlaying();
 
     TimeManager* time = GetTimeManager();

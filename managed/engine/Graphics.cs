@@ -119,6 +119,12 @@ namespace MirelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void DrawTexture(ref DrawTextureArguments arguments);
 
+        // The rest of this frame is drawn as usual but leaves no pixels on
+        // the screen (the next frame shows again): for a frame that readies
+        // the driver's drawing code for a screen before it is first shown.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void KeepFrameOffScreen();
+
         // For every camera, the whole mesh, no property block.
         public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer)
         {

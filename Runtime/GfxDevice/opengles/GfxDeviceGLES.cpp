@@ -77,6 +77,7 @@ GfxDeviceGLES::GfxDeviceGLES()
         std::memcpy(m_QuadIndices + quad * 6, indices, sizeof(indices));
     }
     InvalidateState();
+    SettleVertexArrayMapping();
     m_Stats = GfxDeviceStats();
     m_UsesOpenGLTextureCoords = true;
     m_UsesHalfTexelOffset = false;
@@ -91,9 +92,35 @@ GfxDeviceGLES::~GfxDeviceGLES()
         SetGLESDrawsDropped(false);
 }
 
+void GfxDeviceGLES::SettleVertexArrayMapping()
+{
+    // Mesa hands a vertex array object whose arrays changed before each of
+    // more than four draws to its driver in another way (each array its own
+    // vertex buffer), and the software rasteriser's vertex code is made for
+    // that mapping: left to the first real draws, the code made for the
+    // first few (the start-up's, the main menu's first frame) was made again
+    // for the very same states a few frames later. Draws of no vertices,
+    // each after a change of the arrays, make the switch here, before
+    // anything is drawn; they draw nothing and make no drawing code.
+    static const GLfloat kNoVertices[4] = {};
+    gGL.glEnableClientState(GL_VERTEX_ARRAY);
+    for (int draw = 0; draw < 6; ++draw)
+    {
+        gGL.glVertexPointer(3, GL_FLOAT, 0, kNoVertices + (draw & 1));
+        gGL.glDrawArrays(GL_TRIANGLES, 0, 0);
+    }
+    gGL.glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 void GfxDeviceGLES::SetScreenDrawsSkipped(bool skipped)
 {
     m_ScreenDrawsSkipped = skipped;
+    ApplyScreenDrawsSkipped();
+}
+
+void GfxDeviceGLES::SetFrameKeptOffScreen(bool kept)
+{
+    m_FrameKeptOffScreen = kept;
     ApplyScreenDrawsSkipped();
 }
 
@@ -103,6 +130,26 @@ void GfxDeviceGLES::ApplyScreenDrawsSkipped()
     const bool dropped = m_ScreenDrawsSkipped && toScreen;
     if (dropped != AreGLESDrawsDropped())
         SetGLESDrawsDropped(dropped);
+    const bool keepOut = m_FrameKeptOffScreen && toScreen;
+    if (keepOut == m_ScissorKeepsPixelsOut)
+        return;
+    m_ScissorKeepsPixelsOut = keepOut;
+    if (keepOut)
+    {
+        gGL.glEnable(GL_SCISSOR_TEST);
+        gGL.glScissor(0, 0, 0, 0);
+        return;
+    }
+    // The device's own scissor again; an unknown state (after
+    // InvalidateState) becomes off.
+    const int* r = m_State->scissorRect;
+    if (m_State->scissor == 1)
+        gGL.glScissor(r[0], r[1], r[2], r[3]);
+    else
+    {
+        gGL.glDisable(GL_SCISSOR_TEST);
+        m_State->scissor = 0;
+    }
 }
 
 int GfxDeviceGLES::GetTextureUnitCount() const
@@ -263,21 +310,33 @@ void GfxDeviceGLES::GetViewport(int out[4]) const
 
 void GfxDeviceGLES::SetScissorRect(int x, int y, int width, int height)
 {
-    if (m_State->scissor != 1)
-    {
-        gGL.glEnable(GL_SCISSOR_TEST);
-        m_State->scissor = 1;
-    }
     int* r = m_State->scissorRect;
     r[0] = x;
     r[1] = y;
     r[2] = width;
     r[3] = height;
+    // While the frame is kept off the screen it is only noted, for when its
+    // pixels may reach the screen again.
+    if (m_ScissorKeepsPixelsOut)
+    {
+        m_State->scissor = 1;
+        return;
+    }
+    if (m_State->scissor != 1)
+    {
+        gGL.glEnable(GL_SCISSOR_TEST);
+        m_State->scissor = 1;
+    }
     gGL.glScissor(x, y, width, height);
 }
 
 void GfxDeviceGLES::DisableScissor()
 {
+    if (m_ScissorKeepsPixelsOut)
+    {
+        m_State->scissor = 0;
+        return;
+    }
     if (m_State->scissor != 0)
     {
         gGL.glDisable(GL_SCISSOR_TEST);

@@ -43,6 +43,7 @@ public:
     void EndFrame() override;
     void InvalidateState() override;
     void SetScreenDrawsSkipped(bool skipped) override;
+    void SetFrameKeptOffScreen(bool kept) override;
 
     void Clear(int flags, const ColorRGBAf& color, float depth, int stencil) override;
     void SetViewport(int x, int y, int width, int height) override;
@@ -152,9 +153,17 @@ private:
     void ActivateTextureUnit(int unit);
     void UpdateTexGenMasks(int unit);
     void ResetVertexArrays();
-    // Drops GL's draws while screen draws are skipped and no render texture
-    // is the target.
+    // Once, at construction: GL's handling of the vertex arrays settled
+    // before the first draw (see the definition).
+    void SettleVertexArrayMapping();
+    // While no render texture is the target: drops GL's draws while screen
+    // draws are skipped, and puts an empty scissor rectangle in GL while the
+    // frame is kept off the screen (otherwise the scissor the device's own
+    // calls asked for).
     void ApplyScreenDrawsSkipped();
+    // GL's scissor is the empty rectangle now (the device's own scissor
+    // state is in m_State, applied when this ends).
+    bool m_ScissorKeepsPixelsOut = false;
 
     std::unique_ptr<GfxDeviceState> m_State;
     GfxFogCacheGLES m_Fog;

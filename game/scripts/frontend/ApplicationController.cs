@@ -181,8 +181,28 @@ namespace Vexil
                 ResetRealClock();
                 yield break;
             }
+            m_FrontEndLoadAtStart = true;
             GoToScreen(2);
             ResetRealClock();
+        }
+
+        // The front end's level, loaded at start: its first frame (the
+        // level's load, its scripts' first calls and the runtime's wrappers
+        // for them, the main menu's first layout and draws) runs whole but
+        // leaves no pixels on the screen, which still shows the start-up, so
+        // that the driver has made the drawing code for the menu's cameras
+        // and GUI in their very states before the menu's first frame shows.
+        // Only at start: on the way back from a game the screen shows play's
+        // last picture, which a frame kept off the screen would leave
+        // standing.
+        private bool m_FrontEndLoadAtStart;
+
+        void OnLevelWasLoaded(int level)
+        {
+            if (level != kFrontEndLevel || !m_FrontEndLoadAtStart)
+                return;
+            m_FrontEndLoadAtStart = false;
+            Graphics.KeepFrameOffScreen();
         }
 
         // The game centre's boards and achievements, in the order their

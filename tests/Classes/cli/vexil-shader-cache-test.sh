@@ -13,7 +13,8 @@ vexil="$1"
 data="$2"
 . "$(dirname "$0")/checks.sh"
 
-# Eight frames: the front end is drawn from the fifth on.
+# Eight frames: the front end is drawn from the fifth on (kept off the
+# screen in the fifth, shown from the sixth).
 run() { # cache-home [environment...]: output in $work/out, status returned
     local home="$1"
     shift
@@ -31,14 +32,17 @@ folder="$work/cache/vexil/driver-shaders"
 files=$(find "$folder" -type f 2>/dev/null | wc -l)
 [ "$files" -gt 0 ]
 check first-fills-the-folder $? "no file under $folder: $(find "$work/cache" | head)"
-# Later runs read what the earlier ones stored: the second run still adds a
-# couple of small programs the first did not store, from the third on the
-# driver compiles nothing new. The player's folder holds over a folder the
-# environment names.
+# Later runs read what the earlier ones stored: from the second on the
+# driver compiles nothing new (the drawing code the first run made for its
+# first frames is the code every later frame uses). The player's folder
+# holds over a folder the environment names.
+entries() { find "$folder" -type f ! -name index -printf '%s %P\n' | sort; }
+entries >"$work/first"
 run "$work/cache" MESA_SHADER_CACHE_DIR=/elsewhere
 check second-status $? "$(tail -20 "$work/out")"
-entries() { find "$folder" -type f ! -name index -printf '%s %P\n' | sort; }
 entries >"$work/before"
+[ -s "$work/first" ] && cmp -s "$work/first" "$work/before"
+check second-reads-the-cache $? "the second run compiled again: $(diff "$work/first" "$work/before" | head)"
 run "$work/cache"
 check third-status $? "$(tail -20 "$work/out")"
 entries >"$work/after"

@@ -2,8 +2,8 @@
 // formats and sizes it refuses, drawing into a surface and reading it back,
 // binding the same target twice, the way back to the screen, copying the
 // screen into a surface, destroying the active surface, the screen's
-// colour format, and skipped screen draws beside a surface that still gets
-// its pixels.
+// colour format, and skipped screen draws or a frame kept off the screen
+// beside a surface that still gets its pixels.
 
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles/GLESExtensionFunctions.h"
@@ -42,6 +42,35 @@ protected:
         m_Depth = Device().CreateRenderDepthSurface(0, width, height, depthFormat, false, bytes);
         m_Surfaces.push_back(m_Color);
         m_Surfaces.push_back(m_Depth);
+    }
+    // A 16 x 8 target beside a screen cleared blue, for the tests of draws
+    // that leave the screen's pixels; false when no target could be made.
+    bool MakeTargetBesideBlueScreen()
+    {
+        MakeTarget(16, 8);
+        Device().Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        return m_Color != nullptr;
+    }
+    // The lower left pixel of the bound 16 x 8 target.
+    ColorRGBA32 FirstTargetPixel()
+    {
+        std::vector<unsigned char> pixels(16 * 8 * 4);
+        if (!Device().ReadPixels(0, 0, 16, 8, pixels.data()))
+            return ColorRGBA32(0, 0, 0, 0);
+        return ColorRGBA32(pixels[0], pixels[1], pixels[2], pixels[3]);
+    }
+    // Binds the 16 x 8 target, clears it red and reads it back, then binds
+    // the screen again: whether both bindings took and the target is red.
+    bool ClearTargetRedBesideScreen()
+    {
+        if (!Device().SetRenderTargets(m_Color, m_Depth, -1))
+            return false;
+        Device().SetViewport(0, 0, 16, 8);
+        Device().Clear(kGfxClearAll, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+        const bool red = ColorNear(FirstTargetPixel(), kRed, 0);
+        const bool screen = Device().SetRenderTargets(nullptr, nullptr, -1);
+        Device().SetViewport(0, 0, kWidth, kHeight);
+        return red && screen;
     }
     RenderSurfaceGLES*& Color() { return m_Surfaces[m_Surfaces.size() - 2]; }
     RenderSurfaceGLES*& Depth() { return m_Surfaces[m_Surfaces.size() - 1]; }
@@ -146,11 +175,7 @@ TEST_F(RenderSurfaceTest, DrawsIntoTheSurfaceAndSamplesItOnTheScreen)
 
 TEST_F(RenderSurfaceTest, SkippedScreenDrawsLeaveThePixelsButRenderTexturesStillGetTheirs)
 {
-    MakeTarget(16, 8);
-    ASSERT_NE(m_Color, nullptr);
-    std::vector<unsigned char> pixels(16 * 8 * 4);
-    const auto firstPixel = [&pixels] { return ColorRGBA32(pixels[0], pixels[1], pixels[2], pixels[3]); };
-    Device().Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    ASSERT_TRUE(MakeTargetBesideBlueScreen());
 
     Device().SetScreenDrawsSkipped(true);
     EXPECT_TRUE(Device().AreScreenDrawsSkipped());
@@ -161,13 +186,7 @@ TEST_F(RenderSurfaceTest, SkippedScreenDrawsLeaveThePixelsButRenderTexturesStill
     EXPECT_TRUE(ColorNear(Target().Pixel(kWidth / 2, kHeight / 2), kBlue, 0)) << "the screen kept its pixels";
 
     // A render texture drawn into while the screen's draws are skipped.
-    ASSERT_TRUE(Device().SetRenderTargets(m_Color, m_Depth, -1));
-    Device().SetViewport(0, 0, 16, 8);
-    Device().Clear(kGfxClearAll, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
-    ASSERT_TRUE(Device().ReadPixels(0, 0, 16, 8, pixels.data()));
-    EXPECT_TRUE(ColorNear(firstPixel(), kRed, 0)) << "the render texture was cleared";
-    ASSERT_TRUE(Device().SetRenderTargets(nullptr, nullptr, -1));
-    Device().SetViewport(0, 0, kWidth, kHeight);
+    EXPECT_TRUE(ClearTargetRedBesideScreen()) << "the render texture was cleared, the screen bound again";
     DrawTexturedQuad(Device(), int(m_Color->texture));
     EXPECT_TRUE(ColorNear(Target().Pixel(kWidth / 2, kHeight / 2), kBlue, 0)) << "back on the skipped screen";
 
@@ -185,6 +204,42 @@ TEST_F(RenderSurfaceTest, SkippedScreenDrawsLeaveThePixelsButRenderTexturesStill
     Device().SetScreenDrawsSkipped(false);
     DrawTexturedQuad(Device(), int(m_Surfaces[0]->texture));
     EXPECT_TRUE(ColorNear(Target().Pixel(kWidth / 2, kHeight / 2), kRed, 1)) << "drawn again";
+}
+
+// Unlike skipped draws, a frame kept off the screen hands its draws and
+// clears to GL (the driver readies its drawing code for them); only the
+// screen's pixels stay. The scissor the device is asked for meanwhile is
+// the one GL has once the frame ends, and in a render texture at once.
+TEST_F(RenderSurfaceTest, AFrameKeptOffScreenDrawsWithoutPixelsThereAndKeepsTheDevicesScissor)
+{
+    ASSERT_TRUE(MakeTargetBesideBlueScreen());
+
+    Device().SetFrameKeptOffScreen(true);
+    EXPECT_TRUE(Device().IsFrameKeptOffScreen());
+    {
+        GLESCallRecorder calls(true);
+        Device().Clear(kGfxClearAll, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+        DrawViewportQuad(Device());
+        EXPECT_EQ(calls.Count("glClear"), 1) << "the clear reaches GL";
+        EXPECT_EQ(calls.Count("glDrawArrays") + calls.Count("glDrawElements"), 1) << "the draw reaches GL";
+    }
+    EXPECT_TRUE(ColorNear(Target().Pixel(kWidth / 2, kHeight / 2), kBlue, 0)) << "the screen kept its pixels";
+    EXPECT_TRUE(ColorNear(Target().Pixel(1, 1), kBlue, 0)) << "the screen kept its pixels";
+
+    // The left half, kept for later on the screen; a render texture (inside
+    // that rectangle) is cleared whole now.
+    Device().SetScissorRect(0, 0, kWidth / 2, kHeight);
+    EXPECT_TRUE(ClearTargetRedBesideScreen()) << "the render texture was cleared, the screen bound again";
+    Device().Clear(kGfxClearAll, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    EXPECT_TRUE(ColorNear(Target().Pixel(1, 1), kBlue, 0)) << "back on the screen, still kept";
+
+    Device().SetFrameKeptOffScreen(false);
+    Device().Clear(kGfxClearAll, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    EXPECT_TRUE(ColorNear(Target().Pixel(1, 1), kRed, 0)) << "inside the device's scissor";
+    EXPECT_TRUE(ColorNear(Target().Pixel(kWidth - 2, 1), kBlue, 0)) << "outside the device's scissor";
+    Device().DisableScissor();
+    Device().Clear(kGfxClearAll, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    EXPECT_TRUE(ColorNear(Target().Pixel(kWidth - 2, 1), kRed, 0)) << "no scissor";
 }
 
 TEST_F(RenderSurfaceTest, TheSameTargetTwiceAnswersFalseAndCountsOneChange)
