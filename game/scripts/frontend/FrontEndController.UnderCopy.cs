@@ -145,18 +145,10 @@ namespace Vexil
             if (!underCopyDue || s_DecidedFrame != Time.frameCount || Event.current == null || Event.current.type != EventType.Repaint)
                 return;
             underCopyDue = false;
-            int width = s_UnderKey[0], height = s_UnderKey[1];
-            if (underCopy != null && (underCopy.width != width || underCopy.height != height))
-            {
-                Object.Destroy(underCopy);
-                underCopy = null;
-            }
-            if (underCopy == null)
-                underCopy = new RenderTexture(width, height);
             // Not copied (a frame whose pixels are not drawn): a later frame
             // draws every layer and tries again.
             s_CopyKeyLength = -1;
-            if (!underCopy.GrabScreen(0, 0))
+            if (!ScreenCopy.Grab(ref underCopy, s_UnderKey[0], s_UnderKey[1]))
                 return;
             System.Array.Copy(s_UnderKey, s_CopyKey, s_UnderKeyLength);
             s_CopyKeyLength = s_UnderKeyLength;

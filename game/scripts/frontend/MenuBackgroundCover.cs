@@ -6,12 +6,14 @@ namespace Vexil
     // the frame's scripts have moved and laid out what the GUI pass will
     // draw, the background leaves out what the shown screen's opaque panels
     // are going to cover, or the whole of it where a popup's copy of what
-    // lies under it is drawn.
+    // lies under it, or a still screen's copy of itself, is drawn.
     public class MenuBackgroundCover : MonoBehaviour
     {
         void OnPreCull()
         {
-            MenuBackground.hiddenByCopy = FrontEndController.DecideUnderCopy(Screen.width, Screen.height);
+            bool under = FrontEndController.DecideUnderCopy(Screen.width, Screen.height);
+            bool still = FrontEndController.DecideStillCopy(Screen.width, Screen.height, under);
+            MenuBackground.hiddenByCopy = under || still;
             MenuBackground.CutCovers(Screen.width, Screen.height);
         }
     }

@@ -83,12 +83,23 @@ namespace Vexil
             if (!DrawsEveryPass && type != EventType.Repaint && type != EventType.Layout)
                 return;
             // Under a popup, from the copy of what the screen drew.
-            if (type == EventType.Repaint && CopiesUnderPopup() && FrontEndController.DrawUnderFromCopy())
+            if (type == EventType.Repaint && Owns(FrontEndController.underKeySource) &&
+                FrontEndController.DrawUnderFromCopy())
             {
                 FrontEnd.DrawPopup();
                 return;
             }
+            // Standing still, from the copy of itself (no layout either).
+            bool still = Owns(FrontEndController.stillKeySource);
+            bool drawn = type == EventType.Repaint || type == EventType.Layout;
+            if (still && drawn && FrontEndController.StillFromCopyNow())
+            {
+                FrontEndController.DrawStillCopy();
+                return;
+            }
             DrawPass(type == EventType.Repaint);
+            if (still)
+                FrontEndController.TakeStillCopy();
         }
 
         // ---- leaving ----
@@ -99,13 +110,13 @@ namespace Vexil
         protected void LeaveScreen()
         {
             StopCoveringBackground();
-            StopCopyingUnderPopup();
+            StopCopying();
             Closed = true;
             m_Answered = null;
             Object.Destroy(this);
         }
 
-        // ---- under a popup ----
+        // ---- copies of the screen ----
 
         // What the screen's picture depends on while a popup is up (see
         // FrontEndController.UnderCopy): numbers written into the array,
@@ -117,6 +128,15 @@ namespace Vexil
             return -1;
         }
 
+        // The same for the screen's whole picture while no popup is up (see
+        // FrontEndController.StillCopy): -1 while anything on it moves. A
+        // screen that draws nothing that follows the clock while the numbers
+        // stay the same.
+        protected virtual int StillKey(int[] into)
+        {
+            return -1;
+        }
+
         // From now until the screen leaves, a popup over it draws what lies
         // under it from one copy while the screen stands still.
         protected void CopyUnderPopup()
@@ -124,19 +144,65 @@ namespace Vexil
             FrontEndController.underKeySource = UnderPopupKey;
         }
 
-        private bool CopiesUnderPopup()
+        // From now until the screen leaves, while it stands still with no
+        // popup up, frames draw one copy of it (and of the background).
+        protected void CopyWhileStill()
         {
-            System.Func<int[], int> source = FrontEndController.underKeySource;
+            FrontEndController.stillKeySource = StillKey;
+        }
+
+        // Whether the screen is the one that set a class-wide source.
+        private bool Owns(System.Delegate source)
+        {
             return source != null && source.Target == (object)this;
         }
 
-        private void StopCopyingUnderPopup()
+        // Nothing is copied of the screen any more, under a popup or still.
+        private void StopCopying()
         {
-            if (CopiesUnderPopup())
+            if (Owns(FrontEndController.underKeySource))
             {
                 FrontEndController.underKeySource = null;
                 FrontEndController.ResetUnderCopy(true);
             }
+            if (Owns(FrontEndController.stillKeySource))
+            {
+                FrontEndController.stillKeySource = null;
+                FrontEndController.ResetStillCopy(true);
+            }
+        }
+
+        // A button's part of a key at n, n moved past it: whether it is shown
+        // and enabled, its pose, picture, place, scale, turn and tint. False
+        // (n unknown) while it moves, pulses or is pressed.
+        protected static bool AddButtonKey(GuiButton b, int[] into, ref int n)
+        {
+            if (b == null)
+            {
+                into[n++] = -1;
+                return true;
+            }
+            if (!b.IsIdle() || b.Pulsing || b.Touched || b.Image == null || n + 10 > into.Length)
+                return false;
+            into[n++] = (b.Visible ? 1 : 0) | (b.Enabled ? 2 : 0) | (b.AnimState << 2);
+            into[n++] = b.Image.Texture != null ? b.Image.Texture.GetInstanceID() : 0;
+            into[n++] = KeyOf(b.Area.x);
+            into[n++] = KeyOf(b.Area.y);
+            into[n++] = KeyOf(b.Area.width);
+            into[n++] = KeyOf(b.Area.height);
+            into[n++] = KeyOf(b.Scale.x);
+            into[n++] = KeyOf(b.Scale.y);
+            into[n++] = KeyOf(b.Angle);
+            Color tint = b.Image.Tint;
+            into[n++] = (int)(tint.r * 255f) | (int)(tint.g * 255f) << 8 | (int)(tint.b * 255f) << 16 |
+                        (int)(tint.a * 255f) << 24;
+            return true;
+        }
+
+        // A length or angle in a key: to a 1024th.
+        protected static int KeyOf(float value)
+        {
+            return (int)(value * 1024f);
         }
 
         // ---- the background under opaque panels ----
@@ -234,7 +300,7 @@ namespace Vexil
         void OnDestroy()
         {
             StopCoveringBackground();
-            StopCopyingUnderPopup();
+            StopCopying();
         }
 
         protected void StopCoveringBackground()

@@ -8,7 +8,8 @@
 # its box shows: a row's border with no text over it, a panel's body under
 # the rows it holds, a switch's thumb at the end that shows its state, a
 # page's caption with no rule across it, a box's message clear of its
-# buttons.
+# buttons. A screen that stands still is drawn from a copy of itself: the
+# same pixels with fewer draws.
 # Usage: vexil-screen-layout-test.sh VEXIL FRAME_CHECK DATA_FOLDER
 set -u
 keep="${VEXIL_KEEP_SHOTS:-}"
@@ -76,6 +77,15 @@ last=2020
 #   between the buttons, under the message's line).
 # - signout: a message of two lines ends above the buttons too (the box's
 #   colour over the left button, under the second line).
+# Screens that stand still are drawn from one copy of themselves: a later
+# frame of the same still screen, whole from the copy of the first drawn
+# one, shows the same pixels with fewer draws. Name | first | later: the
+# settings' main page (its back button in at about frame 186), the shop (in
+# by about 1060).
+stills=(
+    "settings|190|198"
+    "shop|1078|1092"
+)
 cases=(
     "sound|260|140,141,100,3=228,220,195 140,208,100,3=237,228,199"
     "privacy|420|269,186,4,4=235,185,128 269,252,4,4=235,185,128 24,330,4,4=$panel 212,310,4,8=198,132,74"
@@ -95,11 +105,17 @@ for size in 320x480 640x960; do
         IFS='|' read -r name frame _ <<<"$entry"
         shots+=(--screenshot-at "$frame:$work/$name-$w.png")
     done
+    for entry in "${stills[@]}"; do
+        IFS='|' read -r name first later <<<"$entry"
+        # (a case's picture of the same frame is that one)
+        [[ " ${cases[*]}" == *" $name|$first|"* ]] || shots+=(--screenshot-at "$first:$work/$name-$w.png")
+        shots+=(--screenshot-at "$later:$work/$name-$w-later.png")
+    done
     share_driver_shaders "$work/visit-$w/cache"
     XDG_DATA_HOME="$work/visit-$w/data" XDG_CACHE_HOME="$work/visit-$w/cache" "$vexil" --data "$data" \
         --headless --draw-screenshots-only --fixed-fps 60 --seed 1 --resolution "$size" \
         --quit-after "$last" --input-replay "$work/visit-$w.replay" "${shots[@]}" \
-        >"$work/visit-$w.out" 2>&1 </dev/null
+        --frame-times "$work/visit-$w.frames" >"$work/visit-$w.out" 2>&1 </dev/null
     status=$?
     test $status = 0 && grep -q "^Ran $last frames" "$work/visit-$w.out" && ! grep -q Exception "$work/visit-$w.out"
     check "visit-$w-run" $? "exit $status: $(tail -5 "$work/visit-$w.out")"
@@ -116,6 +132,14 @@ for size in 320x480 640x960; do
         done
         "$frame_check" region "$shot" 36 "${scaled[@]}" >/dev/null
         check "$name-$w" $? "$("$frame_check" region "$shot" 36 "${scaled[@]}" 2>&1 | head -3)"
+    done
+    draws() { awk -v f="$1" '$1 == f { print $3 }' "$work/visit-$w.frames"; }
+    for entry in "${stills[@]}"; do
+        IFS='|' read -r name first later <<<"$entry"
+        test -n "$(draws "$first")" && test -n "$(draws "$later")" && test "$(draws "$later")" -lt "$(draws "$first")"
+        check "$name-$w-from-copy" $? "frame $later took $(draws "$later") draws, frame $first $(draws "$first")"
+        cmp -s "$work/$name-$w.png" "$work/$name-$w-later.png"
+        check "$name-$w-same-pixels" $? "frame $later, drawn from the copy, differs from frame $first"
     done
 done
 

@@ -551,40 +551,16 @@ namespace Vexil
             if (Leaving || TitleProgress < 1f || Buttons == null || 4 + 10 * Buttons.Length + 2 > into.Length)
                 return -1;
             int n = 0;
-            into[n++] = Fixed(TitleNow.x);
-            into[n++] = Fixed(TitleNow.y);
-            into[n++] = Fixed(TitleNow.width);
-            into[n++] = Fixed(TitleNow.height);
+            into[n++] = KeyOf(TitleNow.x);
+            into[n++] = KeyOf(TitleNow.y);
+            into[n++] = KeyOf(TitleNow.width);
+            into[n++] = KeyOf(TitleNow.height);
             foreach (GuiButton b in Buttons)
-            {
-                if (b == null)
-                {
-                    into[n++] = -1;
-                    continue;
-                }
-                if (!b.IsIdle() || b.Pulsing || b.Touched || b.Image == null)
+                if (!AddButtonKey(b, into, ref n))
                     return -1;
-                into[n++] = (b.Visible ? 1 : 0) | (b.Enabled ? 2 : 0) | (b.AnimState << 2);
-                into[n++] = b.Image.Texture != null ? b.Image.Texture.GetInstanceID() : 0;
-                into[n++] = Fixed(b.Area.x);
-                into[n++] = Fixed(b.Area.y);
-                into[n++] = Fixed(b.Area.width);
-                into[n++] = Fixed(b.Area.height);
-                into[n++] = Fixed(b.Scale.x);
-                into[n++] = Fixed(b.Scale.y);
-                into[n++] = Fixed(b.Angle);
-                Color tint = b.Image.Tint;
-                into[n++] = (int)(tint.r * 255f) | (int)(tint.g * 255f) << 8 | (int)(tint.b * 255f) << 16 |
-                            (int)(tint.a * 255f) << 24;
-            }
             into[n++] = SocialLibPlugin.SL_GetNewCrossSellCount();
             into[n++] = PNSPlugin.PN_GetBadgeNumber();
             return n;
-        }
-
-        private static int Fixed(float value)
-        {
-            return (int)(value * 1024f);
         }
 
         public void CloseScreen()

@@ -164,6 +164,7 @@ namespace Vexil
             Pointer = FrontEnd.GetPointerState();
             if (FrontEnd.IsSettingsShortcut())
                 RequestedPage = kNamesPage;
+            CopyWhileStill();
             ShowPage();
         }
 
@@ -418,6 +419,27 @@ namespace Vexil
         protected override bool DrawsEveryPass
         {
             get { return true; }
+        }
+
+        // The main page stands still while no popup is up, its list rests and
+        // its buttons have come in with none pressed: then what it draws
+        // follows from the list's scroll and each button's pose (the panel
+        // and the headers move only with the list).
+        protected override int StillKey(int[] into)
+        {
+            if (Page != kMainPage || Transitioning || List == null || List.IsMoving() || FrontEnd.IsPopupShown() ||
+                3 + 10 * (EntryCount + 1) > into.Length)
+                return -1;
+            int n = 0;
+            into[n++] = Page;
+            into[n++] = KeyOf(List.Offset.x);
+            into[n++] = KeyOf(List.Offset.y);
+            if (!AddButtonKey(BackButton, into, ref n))
+                return -1;
+            for (int i = 0; i < EntryCount; ++i)
+                if (!AddButtonKey(Entries[i].Button, into, ref n))
+                    return -1;
+            return n;
         }
 
         // The shown page's panel (every page draws its list whole, the panel

@@ -187,6 +187,7 @@ namespace Vexil
             if (RowOpaqueMaterial != null && RowTexture != null)
                 PanelStrip.TileHoles = RowInteriors();
             CoverBackground();
+            CopyWhileStill();
             TitleLabel = new GuiIconLabel(l.TitleBadge.x * s.x, l.TitleBadge.y * s.y, Tw(PanelBadgeTexture),
                                           Th(PanelBadgeTexture), l.Lean, PanelBadgeTexture, kTitleCaption);
             TextLabel = new GuiLabel(l.TitleBadge.x * s.x, l.TitleBadge.y * s.y, Tw(PanelBadgeTexture),
@@ -264,6 +265,31 @@ namespace Vexil
         protected override bool IsBuilt()
         {
             return Buttons != null;
+        }
+
+        // The shop stands still once its buttons have come in, none is
+        // pressed, and every row's lock has faded in: then what it draws
+        // follows from the balance, each row's count, tint and stamp, and
+        // each button's pose.
+        protected override int StillKey(int[] into)
+        {
+            if (Leaving || Buttons == null || 1 + 4 * ItemShopLayout.Rows + 10 * Buttons.Length > into.Length)
+                return -1;
+            int n = 0;
+            into[n++] = Balance;
+            for (int row = 0; row < ItemShopLayout.Rows; ++row)
+            {
+                if (Locked[row] && (LockProgress[row] < 1f || StampScale[row].x < 1f || StampScale[row].y < 1f))
+                    return -1;
+                into[n++] = Counts[row] | (Locked[row] ? 1 << 30 : 0);
+                into[n++] = KeyOf(LockTint[row].a);
+                into[n++] = KeyOf(StampScale[row].x);
+                into[n++] = KeyOf(StampScale[row].y);
+            }
+            foreach (GuiButton b in Buttons)
+                if (!AddButtonKey(b, into, ref n))
+                    return -1;
+            return n;
         }
 
         protected override void StepScreen()
