@@ -89,6 +89,10 @@ namespace Vexil
                 return;
             }
             DrawPass(type == EventType.Repaint);
+            // Standing still with no popup up: the copy, in the frame that
+            // takes it.
+            if (type == EventType.Repaint && CopiesUnderPopup())
+                FrontEnd.TakeUnderCopyWhileIdle();
         }
 
         // ---- leaving ----
