@@ -21,9 +21,9 @@ namespace Vexil
     // back from the first copy, so that no pixel of the frame changes.
     // Under a popup with no copy for the screen as it stands, the first
     // frame that draws every layer dims the whole screen and is copied
-    // after the dimming. (A frame that draws every layer leaves the dimming out
-    // under the opaque middle of the popup's frame; the copy is dimmed
-    // there too: the frame hides it either way.)
+    // after the dimming. (Other frames that draw every layer leave the
+    // dimming out under the opaque middle of the popup's frame; the copy
+    // is dimmed there too: the frame hides it either way.)
     public partial class FrontEndController
     {
         public const int kMostUnderKey = 128;
@@ -47,7 +47,8 @@ namespace Vexil
         private static int s_DecidedFrame = -1;
         private static bool s_DecidedUnderPopup;
         // The screen as it was, copied in the idle frame that takes the copy
-        // to be put back; let go in a later frame.
+        // to be put back; let go in a later frame (kept while no frame has
+        // pixels to copy).
         private static RenderTexture s_PutBack;
         private static int s_PutBackFrame = -1;
 
@@ -73,6 +74,7 @@ namespace Vexil
                 return;
             Object.Destroy(s_PutBack);
             s_PutBack = null;
+            s_PutBackFrame = -1;
         }
 
         // Just before the background is drawn: whether this frame draws from
@@ -83,7 +85,7 @@ namespace Vexil
             s_DecidedFrame = Time.frameCount;
             FrontEndController owner = s_PopupOwner;
             s_DecidedUnderPopup = owner != null && owner.popupShown;
-            if (s_PutBack != null && s_PutBackFrame != Time.frameCount)
+            if (s_PutBackFrame >= 0 && s_PutBackFrame != Time.frameCount)
                 ReleasePutBack();
             if (underKeySource == null || width < 1 || height < 1)
             {
@@ -213,11 +215,11 @@ namespace Vexil
                 return;
             }
             s_PutBack = CopyTexture(s_PutBack, width, height);
-            s_PutBackFrame = Time.frameCount;
             // Not copied (a frame whose pixels are not drawn): a later frame
             // tries again.
             if (!s_PutBack.GrabScreen(0, 0))
                 return;
+            s_PutBackFrame = Time.frameCount;
             DrawWholeDim(dim, kDimColour);
             GrabUnderCopy();
             DrawCopy(s_PutBack, new Rect(0f, 0f, width, height));
