@@ -282,8 +282,8 @@ namespace Vexil
         {
             if (popupShown)
                 NotePopupTappedAway();
+            // The copy under it stays: it holds nothing of the popup.
             popupShown = false;
-            ResetUnderCopy(false);
             popupText = "";
             ClearPopupPresses();
             popupId = 0;

@@ -34,21 +34,28 @@ namespace Vexil
             panelBottom = LoadTexture(kPanelBottomName);
         }
 
+        // The dimming over the whole screen (its picture tinted, where the
+        // data has it).
+        private GuiImage MakeDimImage()
+        {
+            GuiElementOutput output = GuiElementOutput.Current;
+            // Its rectangle is set after construction, which would move it
+            // by the display class's offset.
+            GuiImage dim = new GuiImage(0f, 0f, output.ScreenWidth(), output.ScreenHeight(), dimTexture);
+            dim.Area = new Rect(0f, 0f, output.ScreenWidth(), output.ScreenHeight());
+            if (dimTexture != null && tintedDimTexture != null && premultipliedMaterial != null)
+            {
+                dim.Texture = tintedDimTexture;
+                dim.Material = premultipliedMaterial;
+            }
+            return dim;
+        }
+
         private void BuildPopupElements(int size)
         {
             Vector2 scale = ApplicationController.layoutScale;
             Vector2 offset = ApplicationController.layoutOffset;
-            GuiElementOutput output = GuiElementOutput.Current;
-            // The dimming covers the whole screen: its rectangle is set
-            // after construction, which would move it by the display
-            // class's offset.
-            dimImage = new GuiImage(0f, 0f, output.ScreenWidth(), output.ScreenHeight(), dimTexture);
-            dimImage.Area = new Rect(0f, 0f, output.ScreenWidth(), output.ScreenHeight());
-            if (dimTexture != null && tintedDimTexture != null && premultipliedMaterial != null)
-            {
-                dimImage.Texture = tintedDimTexture;
-                dimImage.Material = premultipliedMaterial;
-            }
+            dimImage = MakeDimImage();
             int middles = size == 2 ? 3 : size == 1 ? 2 : 1;
             int topWidth = panelTop != null ? panelTop.width : 0;
             int height = (panelTop != null ? panelTop.height : 0) + middles * (panelMiddle != null ? panelMiddle.height : 0) +
@@ -248,12 +255,7 @@ namespace Vexil
 
         private void DrawPopupElements()
         {
-            if (!underFromCopy)
-            {
-                if (dimImage != null)
-                    DrawDimAround(dimImage, PanelOpaqueRect(), kDimColour);
-                TakeUnderCopy();
-            }
+            DrawUnderPopupDim();
             if (popupPanel != null)
                 popupPanel.Draw();
             if (IsWaitingNotice(popupId) && spinnerFrames[0] != null)

@@ -3,21 +3,32 @@ using MirelEngine;
 namespace Vexil
 {
     // A popup over a screen that stands still: what lies under the popup's
-    // frame (the background, the screen and the dimming) is copied from the
-    // screen once, in the frame that first draws it, and drawn from that
-    // copy, written without blending, while the screen stays as it was: one
-    // opaque picture in place of every layer under the popup.
+    // frame (the background, the screen and the dimming over all of it) is
+    // drawn from one copy, written without blending, while the screen stays
+    // as it was: one opaque picture in place of every layer under the
+    // popup.
     //
     // The shown screen says what its picture depends on (underKeySource):
     // numbers that change whenever it would draw anything differently, or
     // none while it moves. Just before the background is drawn, the frame's
-    // numbers (with the view's size and the popup's own) are compared with
-    // those of the copy: the same, and the background, the screen and the
+    // numbers (with the view's size) are compared with those of the copy:
+    // the same under a popup, and the background, the screen and the
     // dimming are left out and the copy drawn; otherwise the frame draws
-    // them all, and a copy is taken of it after the dimming.
+    // them all. The copy is taken once for those numbers, mostly before any
+    // popup shows: once they have stayed the same for kStillFrames frames
+    // while the screen idles, at the end of its repaint the screen is
+    // copied as it is, dimmed all over, copied again (the copy) and put
+    // back from the first copy, so that no pixel of the frame changes.
+    // Under a popup with no copy for the screen as it stands, the first
+    // frame that draws every layer dims the whole screen and is copied
+    // after the dimming. (Other frames that draw every layer leave the
+    // dimming out under the opaque middle of the popup's frame; the copy
+    // is dimmed there too: the frame hides it either way.)
     public partial class FrontEndController
     {
         public const int kMostUnderKey = 128;
+        // Frames the screen's numbers stay the same before it is copied.
+        public const int kStillFrames = 10;
 
         // Fills the array with the shown screen's numbers and gives their
         // count; -1 while the screen moves. Null: nothing is ever copied.
@@ -25,11 +36,21 @@ namespace Vexil
         public static RenderTexture underCopy;
         // This frame draws from the copy; this frame's repaint takes it.
         public static bool underFromCopy, underCopyDue;
-        private static int[] s_UnderKey = new int[kMostUnderKey + 12], s_CopyKey = new int[kMostUnderKey + 12];
-        private static int s_UnderKeyLength = -1, s_CopyKeyLength = -1;
+        private static int[] s_UnderKey = new int[kMostUnderKey + 2], s_CopyKey = new int[kMostUnderKey + 2],
+                             s_LastKey = new int[kMostUnderKey + 2];
+        private static int s_UnderKeyLength = -1, s_CopyKeyLength = -1, s_LastKeyLength = -1;
+        // The frame since which the numbers have been the last frame's
+        // (s_LastKey).
+        private static int s_StillSince;
         private static FrontEndController s_PopupOwner;
-        // The frame the decision is for.
+        // The frame the decision is for, and whether a popup was up then.
         private static int s_DecidedFrame = -1;
+        private static bool s_DecidedUnderPopup;
+        // The screen as it was, copied in the idle frame that takes the copy
+        // to be put back; let go in a later frame (kept while no frame has
+        // pixels to copy).
+        private static RenderTexture s_PutBack;
+        private static int s_PutBackFrame = -1;
 
         // The copy is forgotten; with release, its texture is let go too
         // (a popup that follows on the same screen reuses it: making it
@@ -37,11 +58,23 @@ namespace Vexil
         public static void ResetUnderCopy(bool release)
         {
             underFromCopy = underCopyDue = false;
-            s_CopyKeyLength = s_UnderKeyLength = -1;
-            if (!release || underCopy == null)
+            s_CopyKeyLength = s_UnderKeyLength = s_LastKeyLength = -1;
+            if (!release)
+                return;
+            ReleasePutBack();
+            if (underCopy == null)
                 return;
             Object.Destroy(underCopy);
             underCopy = null;
+        }
+
+        private static void ReleasePutBack()
+        {
+            if (s_PutBack == null)
+                return;
+            Object.Destroy(s_PutBack);
+            s_PutBack = null;
+            s_PutBackFrame = -1;
         }
 
         // Just before the background is drawn: whether this frame draws from
@@ -51,20 +84,36 @@ namespace Vexil
             underFromCopy = underCopyDue = false;
             s_DecidedFrame = Time.frameCount;
             FrontEndController owner = s_PopupOwner;
-            if (owner == null || !owner.popupShown || underKeySource == null || width < 1 || height < 1)
+            s_DecidedUnderPopup = owner != null && owner.popupShown;
+            if (s_PutBackFrame >= 0 && s_PutBackFrame != Time.frameCount)
+                ReleasePutBack();
+            if (underKeySource == null || width < 1 || height < 1)
             {
                 ResetUnderCopy(underKeySource == null);
                 return false;
             }
-            s_UnderKeyLength = owner.FillUnderKey(s_UnderKey, width, height);
+            s_UnderKeyLength = FillUnderKey(s_UnderKey, width, height);
             if (s_UnderKeyLength < 0)
+            {
+                s_LastKeyLength = -1;
                 return false;
-            if (underCopy != null && s_CopyKeyLength >= 0 && SameKey(s_UnderKey, s_UnderKeyLength, s_CopyKey, s_CopyKeyLength))
+            }
+            if (!SameKey(s_UnderKey, s_UnderKeyLength, s_LastKey, s_LastKeyLength))
+            {
+                System.Array.Copy(s_UnderKey, s_LastKey, s_UnderKeyLength);
+                s_LastKeyLength = s_UnderKeyLength;
+                s_StillSince = Time.frameCount;
+            }
+            bool copied = underCopy != null && s_CopyKeyLength >= 0 &&
+                          SameKey(s_UnderKey, s_UnderKeyLength, s_CopyKey, s_CopyKeyLength);
+            if (copied && s_DecidedUnderPopup)
             {
                 underFromCopy = true;
                 return true;
             }
-            underCopyDue = true;
+            // Under a popup the screen waits for it: the first frame that
+            // draws every layer is copied.
+            underCopyDue = !copied && (s_DecidedUnderPopup || Time.frameCount - s_StillSince >= kStillFrames);
             return false;
         }
 
@@ -78,25 +127,18 @@ namespace Vexil
             return true;
         }
 
-        // The view's size, the popup's and the screen's numbers; -1 while
-        // the screen moves.
-        private int FillUnderKey(int[] into, int width, int height)
+        // The view's size and the screen's numbers; -1 while the screen
+        // moves.
+        private static int FillUnderKey(int[] into, int width, int height)
         {
             into[0] = width;
             into[1] = height;
-            into[2] = popupId;
-            into[3] = dimImage != null ? 1 : 0;
-            Rect hole = PanelOpaqueRect();
-            into[4] = (int)hole.x;
-            into[5] = (int)hole.y;
-            into[6] = (int)hole.width;
-            into[7] = (int)hole.height;
             int count = underKeySource(s_ScreenKey);
             if (count < 0 || count > kMostUnderKey)
                 return -1;
             for (int i = 0; i < count; ++i)
-                into[8 + i] = s_ScreenKey[i];
-            return 8 + count;
+                into[2 + i] = s_ScreenKey[i];
+            return 2 + count;
         }
 
         private static int[] s_ScreenKey = new int[kMostUnderKey];
@@ -105,11 +147,17 @@ namespace Vexil
         // view, when this frame draws from it.
         public static bool DrawUnderFromCopy()
         {
-            if (!underFromCopy || underCopy == null || s_DecidedFrame != Time.frameCount || Event.current == null || Event.current.type != EventType.Repaint)
+            if (!underFromCopy || underCopy == null || !IsDecidedRepaint())
                 return false;
             Rect whole = new Rect(0f, 0f, underCopy.width, underCopy.height);
-            DrawCopy(whole);
+            ScreenCopy.DrawOpaque(underCopy, whole);
             return true;
+        }
+
+        private static bool IsDecidedRepaint()
+        {
+            return s_DecidedFrame == Time.frameCount && Event.current != null &&
+                   Event.current.type == EventType.Repaint;
         }
 
         // While a screen that copies under popups idles, in its repaint: the
@@ -123,28 +171,63 @@ namespace Vexil
             if (underKeySource == null || underCopy != null || underFromCopy || underCopyDue || Event.current == null ||
                 Event.current.type != EventType.Repaint || Screen.width < 1 || Screen.height < 1)
                 return false;
-            underCopy = new RenderTexture(Screen.width, Screen.height);
             // A frame whose pixels are not drawn copies nothing: the texture
-            // is then made by the first popup's copy, as without this.
-            if (!underCopy.GrabScreen(0, 0))
+            // is then made by the first copy, as without this.
+            if (!ScreenCopy.Grab(ref underCopy, Screen.width, Screen.height))
                 return true;
-            DrawCopy(beside);
+            ScreenCopy.DrawOpaque(underCopy, beside);
             return true;
         }
 
-        // The copy over RECT, written without blending.
-        private static void DrawCopy(Rect rect)
+        // At the end of a copying screen's repaint, while no popup is up: in
+        // a frame that takes the copy, the screen copied, dimmed all over,
+        // copied as the copy, and put back as it was.
+        public void TakeUnderCopyWhileIdle()
         {
-            Material opaque = (Material)ApplicationController.LoadResource(ScreenBase.kOpaqueMaterialName, typeof(Material));
-            GuiElementOutput.Current.DrawTexture(rect, underCopy, new Rect(0f, 0f, 1f, 1f), GuiImage.kDefaultTint, opaque);
-        }
-
-        // After the dimming, in a frame that takes the copy.
-        private static void TakeUnderCopy()
-        {
-            if (!underCopyDue || s_DecidedFrame != Time.frameCount || Event.current == null || Event.current.type != EventType.Repaint)
+            if (!underCopyDue || s_DecidedUnderPopup || popupShown || !IsDecidedRepaint())
                 return;
             underCopyDue = false;
+            int width = s_UnderKey[0], height = s_UnderKey[1];
+            GuiImage dim = dimTexture != null ? MakeDimImage() : null;
+            if (dim == null)
+            {
+                GrabUnderCopy();
+                return;
+            }
+            // Not copied (a frame whose pixels are not drawn): a later frame
+            // tries again.
+            if (!ScreenCopy.Grab(ref s_PutBack, width, height))
+                return;
+            s_PutBackFrame = Time.frameCount;
+            DrawWholeDim(dim, kDimColour);
+            GrabUnderCopy();
+            ScreenCopy.DrawOpaque(s_PutBack, new Rect(0f, 0f, width, height));
+        }
+
+        // Under a popup, after the screen: the dimming (over the whole
+        // screen in a frame that takes the copy, then copied; round the
+        // popup's frame otherwise), unless this frame draws from the copy.
+        private void DrawUnderPopupDim()
+        {
+            if (underFromCopy)
+                return;
+            bool taking = underCopyDue && s_DecidedUnderPopup && IsDecidedRepaint();
+            if (dimImage != null)
+            {
+                if (taking)
+                    DrawWholeDim(dimImage, kDimColour);
+                else
+                    DrawDimAround(dimImage, PanelOpaqueRect(), kDimColour);
+            }
+            if (!taking)
+                return;
+            underCopyDue = false;
+            GrabUnderCopy();
+        }
+
+        // The copy of what is drawn now, for this frame's numbers.
+        private static void GrabUnderCopy()
+        {
             // Not copied (a frame whose pixels are not drawn): a later frame
             // draws every layer and tries again.
             s_CopyKeyLength = -1;

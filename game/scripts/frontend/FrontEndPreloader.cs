@@ -72,7 +72,7 @@ namespace Vexil
 
         private static bool Done
         {
-            get { return PicturesDone && s_ScreenScripts.Done; }
+            get { return PicturesDone && s_ScreenScripts.Done && s_NextRequestStep >= kRequestSteps.Length; }
         }
 
         // The names come from the screens themselves (their picture lists
@@ -253,6 +253,27 @@ namespace Vexil
             ScriptWarmUp.Compile(kMenuScripts);
         }
 
+        // What the screens' first requests to a host run once a process and
+        // the runtime does the first time, each in an idle frame of its own
+        // before the pictures: the leaderboard sends its first request a
+        // second after it opens, and its form and the device's digest would
+        // otherwise have the runtime build its code-page table and compile
+        // the digest's code then (a frame of some 35 ms).
+        private static readonly System.Action[] kRequestSteps = {
+            () => { string name = System.Text.Encoding.UTF8.WebName; },
+            () => { ProfileManager.Md5Hex(""); },
+        };
+        private static int s_NextRequestStep;
+
+        // One step, in an idle frame; false once all are done.
+        private static bool WarmNextRequestStep()
+        {
+            if (s_NextRequestStep >= kRequestSteps.Length)
+                return false;
+            kRequestSteps[s_NextRequestStep++]();
+            return true;
+        }
+
         // A picture and, on views half the design's size, its half-size copy,
         // loaded as the screens load them, both held; what the screens draw
         // in its place (the copy where there is one), or null when the data
@@ -314,6 +335,8 @@ namespace Vexil
             if (m_ScreenFrames <= kQuietFrames || m_FramesSinceTouch < kQuietFramesAfterTouch)
                 return;
             m_WarmDue = true;
+            if (WarmNextRequestStep())
+                return;
             if (Done)
                 return;
             for (int i = 0; i < kLoadsPerFrame && !PicturesDone; ++i)

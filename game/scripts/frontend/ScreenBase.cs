@@ -100,6 +100,10 @@ namespace Vexil
             DrawPass(type == EventType.Repaint);
             if (still)
                 FrontEndController.TakeStillCopy();
+            // Standing still with no popup up: the copy under a popup, in the
+            // frame that takes it.
+            if (type == EventType.Repaint && Owns(FrontEndController.underKeySource))
+                FrontEnd.TakeUnderCopyWhileIdle();
         }
 
         // ---- leaving ----

@@ -53,11 +53,16 @@ namespace Vexil
         // The copy over RECT.
         public void Draw(Rect rect)
         {
-            if (Texture == null)
-                return;
+            if (Texture != null)
+                DrawOpaque(Texture, rect);
+        }
+
+        // TEXTURE over RECT, written without blending.
+        public static void DrawOpaque(Texture texture, Rect rect)
+        {
             Material opaque =
                 (Material)ApplicationController.LoadResource(ScreenBase.kOpaqueMaterialName, typeof(Material));
-            GuiElementOutput.Current.DrawTexture(rect, Texture, new Rect(0f, 0f, 1f, 1f), GuiImage.kDefaultTint, opaque);
+            GuiElementOutput.Current.DrawTexture(rect, texture, new Rect(0f, 0f, 1f, 1f), GuiImage.kDefaultTint, opaque);
         }
 
         // Copies the view into copy, made (again) at width x height where it

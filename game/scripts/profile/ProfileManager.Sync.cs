@@ -412,10 +412,14 @@ namespace Vexil
         }
 
         // The MD5 digest of the text's UTF-8 bytes as 32 lower-case
-        // hexadecimal digits.
+        // hexadecimal digits. The algorithm's class is made directly: asking
+        // for it by name (MD5.Create) has the runtime read its machine-wide
+        // configuration file and code-page tables on the first call, a
+        // frame of tens of milliseconds in the screen that first sends a
+        // request.
         public static string Md5Hex(string text)
         {
-            using (MD5 md5 = MD5.Create())
+            using (MD5 md5 = new MD5CryptoServiceProvider())
                 return HexOf(md5.ComputeHash(Encoding.UTF8.GetBytes(text ?? "")));
         }
     }
