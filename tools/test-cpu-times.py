@@ -28,14 +28,15 @@ load reaches both alike; with --repeat N the median of N rounds counts.
 
 --label keeps only the tests whose labels it matches, as CTest's -L does,
 and --exclude-label leaves out the tests whose labels it matches, as -LE
-does (e.g. window, for the tests stage that runs beside the window tests;
+does (e.g. '^(window|build)$', for the tests stage that runs beside the
+window tests, without the build set-ups that tools/test.sh leaves out;
 `--label 'native|threaded' build-sanitize .` for the sanitizer tests' stage
 as tools/test.sh runs it).
 
 With --jobs N, N tests run at once (each test's own processor time is
 still its own: it is read from that test's process when it ends), and the
 table ends with the tests sorted by processor time and their sum: the cost
-of a whole test stage, e.g. `test-cpu-times.py --jobs 3 --exclude-label window build .`.
+of a whole test stage, e.g. `test-cpu-times.py --jobs 3 --exclude-label '^(window|build)$' build .`.
 """
 import concurrent.futures
 import argparse
@@ -75,7 +76,10 @@ def modify_environment(env, item):
 
 
 def tests_of(build, regex, exclude_label, label=None):
-    shown = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1", "-R", regex] +
+    # The tests the filters name, and no fixture set-up that CTest would add
+    # for them (the player tests' builds): those are measured only where the
+    # filters name them too.
+    shown = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1", "-FS", ".*", "-R", regex] +
                            (["-L", label] if label else []) + (["-LE", exclude_label] if exclude_label else []),
                            capture_output=True, text=True, check=True).stdout
     info = json.loads(shown)

@@ -175,8 +175,12 @@ stage "tests"
 # and for clocks that run in real time (a target game's two minutes), on a
 # fraction of a core. So they run beside the others, two at a time in a
 # CTest of their own, rather than each holding one of the job slots idle
-# (on two cores, about four minutes of the stage). The tree is built, so
-# the build set-ups they require are left to the other run.
+# (on two cores, about four minutes of the stage).
+# The tree was built whole just before, so neither run starts the build
+# set-ups that the player tests require (labelled build; each a start of
+# CMake and Ninja over the whole tree, one at a time, that finds nothing to
+# do): those set-ups are for a test run alone in a tree where only some
+# targets were built.
 window_report="$PWD/build/ctest-times-window.xml"
 junit_reports+=("$window_report")
 rm -f "$window_report"
@@ -186,7 +190,8 @@ ctest --output-junit "$window_report" --test-dir build -L window -FS '.*' -j 2 -
     >build/ctest-window.log 2>&1 &
 window_tests=$!
 tests_status=0
-ctest_run build/ctest-times.xml --test-dir build -LE window -j "$jobs" --output-on-failure || tests_status=$?
+ctest_run build/ctest-times.xml --test-dir build -LE '^(window|build)$' -FS '.*' -j "$jobs" --output-on-failure ||
+    tests_status=$?
 window_status=0
 wait "$window_tests" || window_status=$?
 window_tests=""
