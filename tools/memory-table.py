@@ -2,12 +2,14 @@
 """Where the player's memory goes: runs the headless player over a tour of
 the front end and play (the drag soak's tour: settings,
 leaderboards, the two setup screens, a tower game played and quit, round
-after round), reads /proc/PID/smaps twice a second and prints, for the
-reading with the most resident memory (the peak) and for the last one (the
-end: the last but one reading, half a second before the player ends, as the
-last may catch it unmapping its libraries and freeing its memory on the way
-out; the peak is never that last reading either), the resident memory of
-each part of the process:
+after round), reads /proc/PID/smaps ten times a second (a level change's
+top lasts a few tenths of a second: read twice a second, the peak was
+caught in some runs and missed in others) and prints, for the reading with
+the most resident memory (the peak) and for the last one (the end: the
+reading half a second before the player ends, as the last may catch it
+unmapping its libraries and freeing its memory on the way out; the peak is
+never that last reading either), the resident memory of each part of the
+process:
 
   player code       the player executable's code and data
   Mono runtime      libmono's code and data
@@ -56,7 +58,8 @@ reached.
 With --arenas the player is started with a small library of the tools
 preloaded (tools/support/arena-statistics.c, compiled with cc), whose own
 thread writes glibc's arena statistics (malloc_stats) when the tool asks,
-at each reading; for the reading with the most resident memory a line per
+at each reading (twice a second here, as each answer stops the allocator
+for a moment); for the reading with the most resident memory a line per
 kind of arena says how much memory the allocator holds from the system
 and how much of it the program's live allocations use: the rest is the
 allocator's slack (free chunks, fragments), some of it perhaps already
@@ -95,6 +98,11 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 FPS = 60
+# Seconds between two readings of the player's maps, and with --arenas.
+READING_SECONDS = 0.1
+ARENA_READING_SECONDS = 0.5
+# The end is the reading this long before the player ended.
+END_SECONDS = 0.5
 
 ORDER = ["player code", "Mono runtime", "assemblies", "LLVM", "Mesa", "other libraries", "malloc heap",
          "anonymous maps", "data files", "other"]
@@ -355,6 +363,8 @@ def main():
         peak_reading = None
         recent = []
         reading = 0
+        interval = ARENA_READING_SECONDS if args.arenas else READING_SECONDS
+        kept = max(1, int(round(END_SECONDS / interval)))
         while player.poll() is None:
             parts = read_smaps(player.pid, args.vexil, args.data)
             if parts:
@@ -365,9 +375,9 @@ def main():
                 if recent and (peak is None or total(recent[-1][0]) > total(peak[0])):
                     peak = recent[-1]
                     peak_reading = reading - 1
-                recent = recent[-1:] + [parts]
+                recent = recent[-kept:] + [parts]
                 reading += 1
-            time.sleep(0.5)
+            time.sleep(interval)
         status = player.wait()
     if asking is not None:
         os.close(asking)

@@ -49,8 +49,16 @@ namespace Vexil
         public static Texture2D LoadTexture(string name, out Texture2D half)
         {
             Texture2D picture = (Texture2D)ApplicationController.LoadResource(name, typeof(Texture2D));
-            half = LoadHalfCopy(name, picture);
+            half = DrawnTurned(name) ? null : LoadHalfCopy(name, picture);
             return picture;
+        }
+
+        // The popup's frame is drawn turned (kPanelTilt), where a copy is
+        // never drawn in its picture's place: its copies would be held for
+        // nothing.
+        private static bool DrawnTurned(string name)
+        {
+            return kPanelTilt != 0f && (name == kPanelTopName || name == kPanelMiddleName || name == kPanelBottomName);
         }
 
         // The half-size copy of the picture loaded by that name, on views

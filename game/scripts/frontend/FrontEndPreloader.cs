@@ -153,13 +153,16 @@ namespace Vexil
         private static Texture s_MenuFace;
 
         // Play draws none of the front end's pictures: on the way to a game
-        // they are let go, and the level change unloads what no screen
-        // holds. The way back loads the menu's again (LoadMenuPicturesAgain)
-        // before the front end's level, and the next preloader brings the
-        // other screens' in from the start of its list while the menu idles.
+        // they are let go, their half-size copies with them (the table that
+        // draws each copy in its picture's place holds them too), and the
+        // level change unloads what no screen holds. The way back loads the
+        // menu's again (LoadMenuPicturesAgain) before the front end's level,
+        // and the next preloader brings the other screens' in from the start
+        // of its list while the menu idles; each load names its copy again.
         public static void Release()
         {
             s_Held.Clear();
+            GuiElementOutput.ClearHalfCopies();
             s_Next = 0;
             s_NextMaterial = 0;
             s_FirstDrawDue = false;

@@ -115,8 +115,9 @@ TEST_F(GuiElementPixels, AnImageShowsItsHalvesWhereItsSourceAndTurnPutThem)
 }
 
 // A picture with a half-size copy is drawn from the copy only where it lands
-// at exactly half its size, unturned (the copy here is blue, not the
-// picture's means, to show which of the two is drawn).
+// at exactly half its size, unturned, and not once the front end has let its
+// pictures go for play (the copy here is blue, not the picture's means, to
+// show which of the two is drawn).
 TEST_F(GuiElementPixels, APictureIsDrawnFromItsHalfSizeCopyOnlyAtExactlyHalfItsSizeUnturned)
 {
     const struct
@@ -129,6 +130,8 @@ TEST_F(GuiElementPixels, APictureIsDrawnFromItsHalfSizeCopyOnlyAtExactlyHalfItsS
         {8, "", false},
         {6, "", false},
         {4, "rotate90", false},
+        // Play draws no front-end picture: the copies go with the pictures.
+        {4, "release", false},
     };
     for (const auto& c : cases)
     {
