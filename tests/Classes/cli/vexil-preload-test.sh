@@ -16,14 +16,13 @@
 # after that draw as ever (the layout and flow tests look at them).
 # The front end also has the runtime compile the menu's scripts before the
 # menu's first frame, and the other screens' and what they call while the
-# menu idles: the menu's first frame compiles far fewer methods than its
-# scripts have (about 60 here), and the set-up screen, opened by the
-# player's own taps (the welcome notice's OK, then the menu's button) after
-# the menu idled, compiles at most a handful on its first frames (none
-# here); so does the menu's first frame, its level's first calls having
-# been made in the frame kept off the screen. The frame list's last column counts them. The warm-up's pace is
-# counted in code, not time, so these figures do not move with the
-# machine's load.
+# menu idles: the menu's first frame compiles at most a handful of methods
+# (none here), its level's first calls having been made in the frame kept
+# off the screen, and so does the set-up screen, opened by the player's own
+# taps (the welcome notice's OK, then the menu's button) after the menu
+# idled, on its first frames (none here). The frame list's last column
+# counts them. The warm-up's pace is counted in code, not time, so these
+# figures do not move with the machine's load.
 # Usage: vexil-preload-test.sh VEXIL FRAME_CHECK DATA_FOLDER
 set -u
 vexil="$1"
