@@ -160,25 +160,6 @@ namespace Vexil
                    Event.current.type == EventType.Repaint;
         }
 
-        // While a screen that copies under popups idles, in its repaint: the
-        // copy's texture made and filled once and drawn once beside the view
-        // (no pixel changes), so that the first popup's frame finds the
-        // texture made and the driver's code for filling and drawing it.
-        // False when there is nothing to do (no screen copies, or the
-        // texture is there).
-        public static bool WarmUnderCopy(Rect beside)
-        {
-            if (underKeySource == null || underCopy != null || underFromCopy || underCopyDue || Event.current == null ||
-                Event.current.type != EventType.Repaint || Screen.width < 1 || Screen.height < 1)
-                return false;
-            // A frame whose pixels are not drawn copies nothing: the texture
-            // is then made by the first copy, as without this.
-            if (!ScreenCopy.Grab(ref underCopy, Screen.width, Screen.height))
-                return true;
-            ScreenCopy.DrawOpaque(underCopy, beside);
-            return true;
-        }
-
         // At the end of a copying screen's repaint, while no popup is up: in
         // a frame that takes the copy, the screen copied, dimmed all over,
         // copied as the copy, and put back as it was.

@@ -56,9 +56,6 @@ namespace Vexil
         private readonly List<WarmDraw> m_WarmDraws = new List<WarmDraw>();
         // This frame is one of the shown screen's idle ones.
         private bool m_WarmDue;
-        // The copy under a popup has been made ahead (or there was none to
-        // make).
-        private bool m_UnderCopyWarmed;
         private bool m_ButtonsDrawn;
         private FrontEndController m_FrontEnd;
         private int m_Screen = -1;
@@ -320,8 +317,7 @@ namespace Vexil
         {
             // Everything is in and drawn once: nothing is left to do, in
             // this pass or in the GUI's.
-            if (Done && m_ToDraw.Count == 0 && m_MaterialsToDraw.Count == 0 && m_WarmDraws.Count == 0 &&
-                m_UnderCopyWarmed)
+            if (Done && m_ToDraw.Count == 0 && m_MaterialsToDraw.Count == 0 && m_WarmDraws.Count == 0)
             {
                 enabled = false;
                 return;
@@ -473,12 +469,6 @@ namespace Vexil
             m_ToDraw.Clear();
             m_MaterialsToDraw.Clear();
             DrawNextWarm(beside, whole, none);
-            // Last, once the pictures are in: the menu's copy under a popup.
-            if (m_WarmDue && !m_UnderCopyWarmed && PicturesDone && m_WarmDraws.Count == 0)
-            {
-                FrontEndController.WarmUnderCopy(beside);
-                m_UnderCopyWarmed = true;
-            }
         }
     }
 }
