@@ -23,22 +23,22 @@ namespace Vexil
         public static readonly ScreenCopy stillCopy = new ScreenCopy(kMostUnderKey + 2);
         // This frame draws from the copy; this frame's repaint takes it.
         public static bool stillFromCopy, stillCopyDue;
-        private static int[] s_StillKey = new int[kMostUnderKey + 2], s_LastStillKey = new int[kMostUnderKey + 2];
-        private static int s_StillKeyLength = -1, s_LastStillKeyLength = -1;
-        // The frame since which the numbers have been the last frame's
-        // (s_LastStillKey): a screen is copied only once they have stayed
-        // the same for kStillCopyFrames frames, so that a frame that only
-        // passes through a still pose (a screen's first, before its
-        // buttons start to come in) is not copied for nothing.
+        private static int[] s_StillKey = new int[kMostUnderKey + 2];
+        private static int s_StillKeyLength = -1;
+        // A screen is copied only once its numbers have stayed the same for
+        // kStillCopyFrames frames, so that a frame that only passes through
+        // a still pose (a screen's first, before its buttons start to come
+        // in) is not copied for nothing.
         public const int kStillCopyFrames = 3;
-        private static int s_StillKeySince;
+        private static readonly KeyWatch s_StillWatch = new KeyWatch(kMostUnderKey + 2);
         private static int s_StillDecidedFrame = -1;
 
         // The copy is forgotten; with release, its texture is let go too.
         public static void ResetStillCopy(bool release)
         {
             stillFromCopy = stillCopyDue = false;
-            s_StillKeyLength = s_LastStillKeyLength = -1;
+            s_StillKeyLength = -1;
+            s_StillWatch.Forget();
             stillCopy.Forget(release);
         }
 
@@ -62,20 +62,13 @@ namespace Vexil
             s_StillKey[1] = height;
             int count = stillKeySource(s_ScreenKey);
             s_StillKeyLength = count < 0 || count > kMostUnderKey ? -1 : 2 + count;
-            if (s_StillKeyLength < 0)
-            {
-                s_LastStillKeyLength = -1;
+            if (s_StillKeyLength >= 0)
+                System.Array.Copy(s_ScreenKey, 0, s_StillKey, 2, count);
+            int heldFor = s_StillWatch.Note(s_StillKey, s_StillKeyLength);
+            if (heldFor < 0)
                 return false;
-            }
-            System.Array.Copy(s_ScreenKey, 0, s_StillKey, 2, count);
-            if (!SameKey(s_StillKey, s_StillKeyLength, s_LastStillKey, s_LastStillKeyLength))
-            {
-                System.Array.Copy(s_StillKey, s_LastStillKey, s_StillKeyLength);
-                s_LastStillKeyLength = s_StillKeyLength;
-                s_StillKeySince = Time.frameCount;
-            }
             stillFromCopy = stillCopy.Holds(s_StillKey, s_StillKeyLength);
-            stillCopyDue = !stillFromCopy && Time.frameCount - s_StillKeySince >= kStillCopyFrames;
+            stillCopyDue = !stillFromCopy && heldFor >= kStillCopyFrames;
             return stillFromCopy;
         }
 

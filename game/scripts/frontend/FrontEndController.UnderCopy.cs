@@ -36,12 +36,10 @@ namespace Vexil
         public static RenderTexture underCopy;
         // This frame draws from the copy; this frame's repaint takes it.
         public static bool underFromCopy, underCopyDue;
-        private static int[] s_UnderKey = new int[kMostUnderKey + 2], s_CopyKey = new int[kMostUnderKey + 2],
-                             s_LastKey = new int[kMostUnderKey + 2];
-        private static int s_UnderKeyLength = -1, s_CopyKeyLength = -1, s_LastKeyLength = -1;
-        // The frame since which the numbers have been the last frame's
-        // (s_LastKey).
-        private static int s_StillSince;
+        private static int[] s_UnderKey = new int[kMostUnderKey + 2], s_CopyKey = new int[kMostUnderKey + 2];
+        private static int s_UnderKeyLength = -1, s_CopyKeyLength = -1;
+        // How long the numbers have stayed the same.
+        private static readonly KeyWatch s_UnderWatch = new KeyWatch(kMostUnderKey + 2);
         private static FrontEndController s_PopupOwner;
         // The frame the decision is for, and whether a popup was up then.
         private static int s_DecidedFrame = -1;
@@ -58,7 +56,8 @@ namespace Vexil
         public static void ResetUnderCopy(bool release)
         {
             underFromCopy = underCopyDue = false;
-            s_CopyKeyLength = s_UnderKeyLength = s_LastKeyLength = -1;
+            s_CopyKeyLength = s_UnderKeyLength = -1;
+            s_UnderWatch.Forget();
             if (!release)
                 return;
             ReleasePutBack();
@@ -93,17 +92,9 @@ namespace Vexil
                 return false;
             }
             s_UnderKeyLength = FillUnderKey(s_UnderKey, width, height);
-            if (s_UnderKeyLength < 0)
-            {
-                s_LastKeyLength = -1;
+            int heldFor = s_UnderWatch.Note(s_UnderKey, s_UnderKeyLength);
+            if (heldFor < 0)
                 return false;
-            }
-            if (!SameKey(s_UnderKey, s_UnderKeyLength, s_LastKey, s_LastKeyLength))
-            {
-                System.Array.Copy(s_UnderKey, s_LastKey, s_UnderKeyLength);
-                s_LastKeyLength = s_UnderKeyLength;
-                s_StillSince = Time.frameCount;
-            }
             bool copied = underCopy != null && s_CopyKeyLength >= 0 &&
                           SameKey(s_UnderKey, s_UnderKeyLength, s_CopyKey, s_CopyKeyLength);
             if (copied && s_DecidedUnderPopup)
@@ -113,7 +104,7 @@ namespace Vexil
             }
             // Under a popup the screen waits for it: the first frame that
             // draws every layer is copied.
-            underCopyDue = !copied && (s_DecidedUnderPopup || Time.frameCount - s_StillSince >= kStillFrames);
+            underCopyDue = !copied && (s_DecidedUnderPopup || heldFor >= kStillFrames);
             return false;
         }
 

@@ -79,4 +79,46 @@ namespace Vexil
             return copy.GrabScreen(0, 0);
         }
     }
+
+    // A screen's numbers frame after frame, and how long they have stayed
+    // the same: a copy is taken only of numbers that have held for a few
+    // frames, not of a pose a screen only passes through.
+    public sealed class KeyWatch
+    {
+        private readonly int[] m_Last;
+        private int m_LastLength = -1;
+        private int m_Since;
+
+        public KeyWatch(int mostNumbers)
+        {
+            m_Last = new int[mostNumbers];
+        }
+
+        // This frame's numbers (a negative length: none, the screen moves);
+        // gives the frames they have been the same, 0 in the frame they
+        // changed, -1 for none.
+        public int Note(int[] key, int length)
+        {
+            if (length < 0 || length > m_Last.Length)
+            {
+                m_LastLength = -1;
+                return -1;
+            }
+            bool same = length == m_LastLength;
+            for (int i = 0; same && i < length; ++i)
+                same = key[i] == m_Last[i];
+            if (!same)
+            {
+                System.Array.Copy(key, m_Last, length);
+                m_LastLength = length;
+                m_Since = Time.frameCount;
+            }
+            return Time.frameCount - m_Since;
+        }
+
+        public void Forget()
+        {
+            m_LastLength = -1;
+        }
+    }
 }
