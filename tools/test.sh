@@ -224,7 +224,17 @@ LSAN_OPTIONS="suppressions=$PWD/tests/Classes/cli/player-leaks.supp" \
 
 stage "native tests under the sanitizers"
 # A sample of the damaged-data cases: all of them ran in the normal build.
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# The leak checker does not follow __tls_get_addr: this clang's runtime
+# guesses a dynamic TLS block's bounds from the bytes before it when the
+# block starts 16 bytes into a page, and under the address sanitizer those
+# bytes are the allocator's chunk header, so now and then (on the heap's
+# layout alone: the environment's size, the order of a shuffled run) it
+# scanned from a small number taken for an address and died at exit
+# ("Tracer caught signal 11", seen in the GL device's tests with the
+# rasteriser's threads off). Glibc allocates those blocks with malloc and
+# keeps them in each thread's vector, which the checker scans as the
+# thread's TLS, so what they point to is still found.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
     MIREL_DAMAGE_SAMPLE="${MIREL_DAMAGE_SAMPLE:-24}" MIREL_DAMAGE_SAMPLE_SEED="$seed" \
     ctest_run build-sanitize/ctest-times.xml --test-dir build-sanitize -j "$jobs" -L 'native|threaded' --output-on-failure
 
