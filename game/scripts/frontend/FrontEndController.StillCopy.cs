@@ -58,12 +58,7 @@ namespace Vexil
             bool popup = s_PopupOwner != null && s_PopupOwner.popupShown;
             if (underHidden || popup || width < 1 || height < 1)
                 return false;
-            s_StillKey[0] = width;
-            s_StillKey[1] = height;
-            int count = stillKeySource(s_ScreenKey);
-            s_StillKeyLength = count < 0 || count > kMostUnderKey ? -1 : 2 + count;
-            if (s_StillKeyLength >= 0)
-                System.Array.Copy(s_ScreenKey, 0, s_StillKey, 2, count);
+            s_StillKeyLength = FillKey(stillKeySource, s_StillKey, width, height);
             int heldFor = s_StillWatch.Note(s_StillKey, s_StillKeyLength);
             if (heldFor < 0)
                 return false;

@@ -33,11 +33,11 @@ namespace Vexil
         // Fills the array with the shown screen's numbers and gives their
         // count; -1 while the screen moves. Null: nothing is ever copied.
         public static System.Func<int[], int> underKeySource;
-        public static RenderTexture underCopy;
+        private static readonly ScreenCopy s_UnderCopy = new ScreenCopy(kMostUnderKey + 2);
         // This frame draws from the copy; this frame's repaint takes it.
         public static bool underFromCopy, underCopyDue;
-        private static int[] s_UnderKey = new int[kMostUnderKey + 2], s_CopyKey = new int[kMostUnderKey + 2];
-        private static int s_UnderKeyLength = -1, s_CopyKeyLength = -1;
+        private static int[] s_UnderKey = new int[kMostUnderKey + 2];
+        private static int s_UnderKeyLength = -1;
         // How long the numbers have stayed the same.
         private static readonly KeyWatch s_UnderWatch = new KeyWatch(kMostUnderKey + 2);
         private static FrontEndController s_PopupOwner;
@@ -56,15 +56,11 @@ namespace Vexil
         public static void ResetUnderCopy(bool release)
         {
             underFromCopy = underCopyDue = false;
-            s_CopyKeyLength = s_UnderKeyLength = -1;
+            s_UnderKeyLength = -1;
             s_UnderWatch.Forget();
-            if (!release)
-                return;
-            ReleasePutBack();
-            if (underCopy == null)
-                return;
-            Object.Destroy(underCopy);
-            underCopy = null;
+            s_UnderCopy.Forget(release);
+            if (release)
+                ReleasePutBack();
         }
 
         private static void ReleasePutBack()
@@ -91,12 +87,11 @@ namespace Vexil
                 ResetUnderCopy(underKeySource == null);
                 return false;
             }
-            s_UnderKeyLength = FillUnderKey(s_UnderKey, width, height);
+            s_UnderKeyLength = FillKey(underKeySource, s_UnderKey, width, height);
             int heldFor = s_UnderWatch.Note(s_UnderKey, s_UnderKeyLength);
             if (heldFor < 0)
                 return false;
-            bool copied = underCopy != null && s_CopyKeyLength >= 0 &&
-                          SameKey(s_UnderKey, s_UnderKeyLength, s_CopyKey, s_CopyKeyLength);
+            bool copied = s_UnderCopy.Holds(s_UnderKey, s_UnderKeyLength);
             if (copied && s_DecidedUnderPopup)
             {
                 underFromCopy = true;
@@ -108,23 +103,14 @@ namespace Vexil
             return false;
         }
 
-        private static bool SameKey(int[] a, int aLength, int[] b, int bLength)
-        {
-            if (aLength != bLength)
-                return false;
-            for (int i = 0; i < aLength; ++i)
-                if (a[i] != b[i])
-                    return false;
-            return true;
-        }
-
-        // The view's size and the screen's numbers; -1 while the screen
-        // moves.
-        private static int FillUnderKey(int[] into, int width, int height)
+        // The view's size and the numbers SOURCE gives for the shown screen;
+        // -1 while the screen moves. The popup's copy and the still copy
+        // both key on these.
+        private static int FillKey(System.Func<int[], int> source, int[] into, int width, int height)
         {
             into[0] = width;
             into[1] = height;
-            int count = underKeySource(s_ScreenKey);
+            int count = source(s_ScreenKey);
             if (count < 0 || count > kMostUnderKey)
                 return -1;
             for (int i = 0; i < count; ++i)
@@ -138,10 +124,10 @@ namespace Vexil
         // view, when this frame draws from it.
         public static bool DrawUnderFromCopy()
         {
-            if (!underFromCopy || underCopy == null || !IsDecidedRepaint())
+            RenderTexture copy = s_UnderCopy.Texture;
+            if (!underFromCopy || copy == null || !IsDecidedRepaint())
                 return false;
-            Rect whole = new Rect(0f, 0f, underCopy.width, underCopy.height);
-            ScreenCopy.DrawOpaque(underCopy, whole);
+            s_UnderCopy.Draw(new Rect(0f, 0f, copy.width, copy.height));
             return true;
         }
 
@@ -202,11 +188,7 @@ namespace Vexil
         {
             // Not copied (a frame whose pixels are not drawn): a later frame
             // draws every layer and tries again.
-            s_CopyKeyLength = -1;
-            if (!ScreenCopy.Grab(ref underCopy, s_UnderKey[0], s_UnderKey[1]))
-                return;
-            System.Array.Copy(s_UnderKey, s_CopyKey, s_UnderKeyLength);
-            s_CopyKeyLength = s_UnderKeyLength;
+            s_UnderCopy.Take(s_UnderKey, s_UnderKeyLength, s_UnderKey[0], s_UnderKey[1]);
         }
     }
 }
